@@ -1,0 +1,86 @@
+#include "AppConfig.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace nuvrela {
+
+namespace {
+AppConfig *s_instance = nullptr;
+
+QString envOr(const char *name, const QSettings &file, const QString &key, const QString &fallback)
+{
+    const QString fromEnv = qEnvironmentVariable(name);
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    const QString fromFile = file.value(key).toString();
+    return fromFile.isEmpty() ? fallback : fromFile;
+}
+} // namespace
+
+AppConfig::AppConfig(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AppConfig::load(const QString &profileDir)
+{
+    m_profileDir = QDir::cleanPath(QDir(profileDir).absolutePath());
+    const QSettings file(m_profileDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
+
+    // The defaults point at nuvrela-devserver on its default port.
+    m_supabaseUrl = QUrl(envOr("NUVRELA_SUPABASE_URL", file, QStringLiteral("supabase/url"),
+                               QStringLiteral("http://127.0.0.1:54321")));
+    m_supabaseAnonKey = envOr("NUVRELA_SUPABASE_ANON_KEY", file, QStringLiteral("supabase/anonKey"), QString());
+    m_apiBaseUrl = QUrl(envOr("NUVRELA_API_BASE_URL", file, QStringLiteral("api/baseUrl"),
+                              QStringLiteral("http://127.0.0.1:54321/api/v1")));
+    m_searchHost = envOr("NUVRELA_SEARCH_HOST", file, QStringLiteral("search/host"), QStringLiteral("www.google.com"));
+    m_oauthRedirectHost = envOr("NUVRELA_OAUTH_REDIRECT_HOST", file, QStringLiteral("oauth/redirectHost"),
+                                QStringLiteral("127.0.0.1"));
+}
+
+QString AppConfig::dataDir() const
+{
+    return m_profileDir;
+}
+
+QString AppConfig::webEngineStoragePath() const
+{
+    return m_profileDir + QStringLiteral("/webengine");
+}
+
+QString AppConfig::webEngineCachePath() const
+{
+    return m_profileDir + QStringLiteral("/cache/webengine");
+}
+
+QString AppConfig::settingsFile() const
+{
+    return m_profileDir + QStringLiteral("/preferences.ini");
+}
+
+QString AppConfig::defaultProfileDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+AppConfig *AppConfig::instance()
+{
+    return s_instance;
+}
+
+void AppConfig::setInstance(AppConfig *config)
+{
+    s_instance = config;
+}
+
+AppConfig *AppConfig::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(s_instance);
+    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
+    return s_instance;
+}
+
+} // namespace nuvrela

@@ -1,0 +1,150 @@
+#include "WindowController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace nuvrela {
+
+namespace {
+WindowController *s_instance = nullptr;
+}
+
+WindowController::WindowController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool WindowController::initialize(QString *error)
+{
+    if (!QGuiApplication::primaryScreen()) {
+        if (error)
+            *error = QStringLiteral("no screen is available on platform \"%1\"").arg(QGuiApplication::platformName());
+        return false;
+    }
+    return true;
+}
+
+void WindowController::waitUntilReadyToShow(const WindowOptions &options, std::function<void()> completion)
+{
+    m_options = options;
+    m_completion = std::move(completion);
+    m_pending = true;
+    if (m_window)
+        applyOptions();
+}
+
+void WindowController::attach(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    connect(window, &QWindow::windowStateChanged, this, &WindowController::windowStateChanged);
+    if (m_pending)
+        applyOptions();
+}
+
+void WindowController::applyOptions()
+{
+    m_pending = false;
+    QQuickWindow *w = m_window;
+    Qt::WindowFlags flags = Qt::Window;
+    if (m_options.frameless)
+        flags |= Qt::FramelessWindowHint;
+    if (!m_options.showInTaskbar)
+        flags |= Qt::Tool;
+    w->setFlags(flags);
+    w->setColor(m_options.background);
+    w->setMinimumSize(m_options.minimumSize);
+    // Nothing about the window is remembered between runs: always restored,
+    // at the initial size, centred on the screen under the pointer.
+    w->setWindowStates(Qt::WindowNoState);
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    w->setScreen(screen);
+    const QRect available = screen->availableGeometry();
+    QRect geometry(QPoint(0, 0), m_options.size);
+    geometry.moveCenter(available.center());
+    w->setGeometry(geometry);
+    if (auto completion = std::exchange(m_completion, {}))
+        completion();
+}
+
+void WindowController::showAndFocus()
+{
+    if (!m_window)
+        return;
+    if (m_window->windowStates() & Qt::WindowMinimized)
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+    if (QQuickItem *content = m_window->contentItem())
+        content->forceActiveFocus();
+}
+
+void WindowController::minimize()
+{
+    if (m_window)
+        m_window->showMinimized();
+}
+
+void WindowController::maximize()
+{
+    if (m_window)
+        m_window->showMaximized();
+}
+
+void WindowController::restore()
+{
+    if (m_window)
+        m_window->showNormal();
+}
+
+bool WindowController::isMaximized() const
+{
+    return m_window && (m_window->windowStates() & Qt::WindowMaximized);
+}
+
+void WindowController::toggleMaximize()
+{
+    if (isMaximized())
+        restore();
+    else
+        maximize();
+}
+
+void WindowController::close()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void WindowController::startDragging()
+{
+    if (m_window)
+        m_window->startSystemMove();
+}
+
+WindowController *WindowController::instance()
+{
+    return s_instance;
+}
+
+void WindowController::setInstance(WindowController *controller)
+{
+    s_instance = controller;
+}
+
+WindowController *WindowController::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(s_instance);
+    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
+    return s_instance;
+}
+
+} // namespace nuvrela

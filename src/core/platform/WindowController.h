@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+#include <QQuickWindow>
+
+namespace nuvrela {
+
+// Options applied once to the main window when it is ready to be shown.
+struct WindowOptions
+{
+    QSize size{1366, 768};
+    QSize minimumSize{800, 600};
+    bool frameless = true;
+    QColor background = Qt::transparent;
+    bool showInTaskbar = true;
+};
+
+// Desktop window control: applies the start-up options, shows and focuses
+// the window, and offers minimise, maximise, restore, close and dragging to
+// the views. Everything platform-specific about the window stays in here.
+class WindowController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool maximized READ isMaximized NOTIFY windowStateChanged)
+
+public:
+    // No default argument: QML would otherwise build its own instance
+    // instead of asking create() for the one AppServices owns.
+    explicit WindowController(QObject *parent);
+
+    // Checks that the platform gives us somewhere to put a window.
+    bool initialize(QString *error);
+
+    // Remembers the options and the completion; both are applied as soon as
+    // the window is attached (ready to be shown). Does not wait.
+    void waitUntilReadyToShow(const WindowOptions &options, std::function<void()> completion);
+    void attach(QQuickWindow *window);
+    QQuickWindow *window() const { return m_window; }
+
+    // Shows the window (restoring it if minimised), makes it active and
+    // gives it the keyboard focus.
+    void showAndFocus();
+
+    Q_INVOKABLE void minimize();
+    Q_INVOKABLE void maximize();
+    Q_INVOKABLE void restore();
+    Q_INVOKABLE bool isMaximized() const;
+    Q_INVOKABLE void toggleMaximize();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void startDragging();
+
+    static WindowController *instance();
+    static void setInstance(WindowController *controller);
+    static WindowController *create(QQmlEngine *, QJSEngine *);
+
+Q_SIGNALS:
+    void windowStateChanged();
+
+private:
+    void applyOptions();
+
+    QPointer<QQuickWindow> m_window;
+    WindowOptions m_options;
+    std::function<void()> m_completion;
+    bool m_pending = false;
+};
+
+} // namespace nuvrela

@@ -1,0 +1,65 @@
+#include "AppTheme.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace nuvrela {
+
+namespace {
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
+
+const QStringList &fallbacks()
+{
+    // Segoe UI ships with Windows; elsewhere fall back to a humanist sans.
+    static const QStringList list{QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+                                  QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
+    return list;
+}
+} // namespace
+
+QString AppTheme::fontFamily()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fallbacks().first();
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : fallbacks()) {
+        if (installed.contains(family))
+            return family;
+    }
+    return fallbacks().first();
+}
+
+ThemeData AppTheme::darkTheme()
+{
+    ThemeData t;
+    t.dark = true;
+    t.fontFamily = fontFamily();
+    t.fontFallbacks = fallbacks();
+    t.background = argb(0xFF090D16);
+    t.onBackground = argb(0xFFFFFFFF);
+    t.primary = argb(0xFF00F2FE);
+    t.onPrimary = argb(0xFF000000);
+    t.secondary = argb(0xFF7F00FF);
+    t.onSecondary = argb(0xFF000000);
+    t.error = argb(0xFFCF6679);
+    t.onError = argb(0xFF000000);
+    t.surface = argb(0xFF0F172A);
+    t.onSurface = argb(0xFFF8FAFC);
+    t.tooltipBackground = argb(0xEC0F172A);
+    t.tooltipBorder = argb(0x2BFFFFFF);
+    t.tooltipRadius = 8;
+    t.tooltipText = argb(0xFFF8FAFC);
+    t.tooltipFontSize = 12;
+    t.messageBarBackground = argb(0xF10F172A);
+    t.messageBarText = argb(0xFFF8FAFC);
+    t.messageBarRadius = 12;
+    t.messageBarOutline = argb(0xFF00F2FE);
+    t.messageBarOutlineWidth = 0.8;
+    t.themeChangeDuration = 200;
+    return t;
+}
+
+} // namespace nuvrela

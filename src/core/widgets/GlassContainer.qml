@@ -1,0 +1,141 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// A frosted-glass panel: blurs what lies behind it (the `backdrop` item),
+// lays a faint white fill, a thin border and a soft shadow over it, and
+// lifts and glows while the pointer is over it.
+Item {
+    id: root
+
+    // Content shown inside the panel, inset by the padding.
+    default property alias child: content.data
+    // Gaussian sigma of the backdrop blur.
+    property real blur: 16
+    // Opacity of the white fill (the item's own `opacity` stays for fading).
+    property real fillOpacity: 0.1
+    property real borderRadius: 16
+    property real padding: 0
+    property real leftPadding: padding
+    property real topPadding: padding
+    property real rightPadding: padding
+    property real bottomPadding: padding
+    property real margin: 0
+    property real leftMargin: margin
+    property real topMargin: margin
+    property real rightMargin: margin
+    property real bottomMargin: margin
+    // Fixed border colour; when unset the border follows the hover state.
+    property var borderColor: undefined
+    // Whether the panel reacts to clicks (hand cursor, `tapped`).
+    property bool tappable: false
+    // The item that lies behind the panel; its pixels are blurred. When
+    // null the panel draws only its fill.
+    property Item backdrop: null
+
+    readonly property bool hovered: hoverHandler.hovered
+    readonly property bool hasBorderColor: borderColor !== undefined && borderColor !== null
+    readonly property color currentFill: Qt.rgba(1, 1, 1, fillOpacity + (hovered ? 0.04 : 0))
+    readonly property real currentBorderWidth: hovered ? 1.2 : 0.8
+    readonly property color currentBorderColor: hasBorderColor ? borderColor
+                                                               : (hovered ? Qt.rgba(0, 0.949, 0.996, 0.5) : "#2BFFFFFF")
+    readonly property color currentShadowColor: hovered ? Qt.rgba(0, 0.949, 0.996, 0.15) : Qt.rgba(0, 0, 0, 0.2)
+    readonly property real currentShadowRadius: hovered ? 16 : 10
+    readonly property real currentShadowSpread: hovered ? 1 : 0
+    readonly property alias panelScale: lift.scale
+
+    signal tapped()
+
+    implicitWidth: leftMargin + leftPadding + content.childrenRect.width + rightPadding + rightMargin
+    implicitHeight: topMargin + topPadding + content.childrenRect.height + bottomPadding + bottomMargin
+
+    HoverHandler {
+        id: hoverHandler
+        cursorShape: root.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    TapHandler {
+        enabled: root.tappable
+        onTapped: root.tapped()
+    }
+
+    Item {
+        id: lift
+        anchors.fill: parent
+        scale: root.hovered ? 1.015 : 1.0
+
+        Behavior on scale {
+            NumberAnimation {
+                duration: 180
+                easing.type: Easing.Bezier
+                easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+            }
+        }
+
+        Item {
+            id: panel
+            anchors.fill: parent
+            anchors.leftMargin: root.leftMargin
+            anchors.topMargin: root.topMargin
+            anchors.rightMargin: root.rightMargin
+            anchors.bottomMargin: root.bottomMargin
+
+            // Backdrop blur and shadow, clipped to the rounded rectangle.
+            Item {
+                id: clipped
+                anchors.fill: parent
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle {
+                        width: clipped.width
+                        height: clipped.height
+                        radius: root.borderRadius
+                    }
+                }
+
+                Loader {
+                    anchors.fill: parent
+                    active: root.backdrop !== null && root.blur > 0
+                    sourceComponent: BackdropBlur {
+                        backdrop: root.backdrop
+                        target: panel
+                        sigma: root.blur
+                    }
+                }
+
+                RectangularGlow {
+                    id: shadow
+                    anchors.fill: parent
+                    cornerRadius: root.borderRadius
+                    color: root.currentShadowColor
+                    glowRadius: root.currentShadowRadius
+                    spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
+
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                    Behavior on glowRadius { NumberAnimation { duration: 200 } }
+                }
+            }
+
+            Rectangle {
+                id: fill
+                anchors.fill: parent
+                radius: root.borderRadius
+                color: root.currentFill
+                border.width: root.currentBorderWidth
+                border.color: root.currentBorderColor
+
+                Behavior on color { ColorAnimation { duration: 200 } }
+                Behavior on border.width { NumberAnimation { duration: 200 } }
+                Behavior on border.color { ColorAnimation { duration: 200 } }
+            }
+
+            Item {
+                id: content
+                anchors.fill: parent
+                anchors.leftMargin: root.leftPadding
+                anchors.topMargin: root.topPadding
+                anchors.rightMargin: root.rightPadding
+                anchors.bottomMargin: root.bottomPadding
+            }
+        }
+    }
+}

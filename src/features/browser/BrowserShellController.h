@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "WebViewController.h"
+
+namespace nuvrela {
+
+class TabListNotifier;
+
+// State and operations of the browser shell screen: the panel and overlay
+// flags, navigation of the active tab, and turning web-view events into tab
+// changes. Created with the screen and discarded with it; the tab list it
+// drives outlives it.
+class BrowserShellController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool showAiDrawer READ showAiDrawer WRITE setShowAiDrawer NOTIFY stateChanged)
+    Q_PROPERTY(bool showTabSwitcher READ showTabSwitcher WRITE setShowTabSwitcher NOTIFY stateChanged)
+    Q_PROPERTY(bool showVpnDialog READ showVpnDialog WRITE setShowVpnDialog NOTIFY stateChanged)
+    Q_PROPERTY(bool showBookmarksPanel READ showBookmarksPanel WRITE setShowBookmarksPanel NOTIFY stateChanged)
+    Q_PROPERTY(bool showHistoryPanel READ showHistoryPanel WRITE setShowHistoryPanel NOTIFY stateChanged)
+    Q_PROPERTY(bool showDownloadsPanel READ showDownloadsPanel WRITE setShowDownloadsPanel NOTIFY stateChanged)
+    Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY stateChanged)
+    Q_PROPERTY(bool isVpnActive READ isVpnActive WRITE setIsVpnActive NOTIFY stateChanged)
+    Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY stateChanged)
+    Q_PROPERTY(QString pendingAiPrompt READ pendingAiPrompt NOTIFY stateChanged)
+    Q_PROPERTY(bool hasPendingAiPrompt READ hasPendingAiPrompt NOTIFY stateChanged)
+    // Shown for a page tab; the view itself lives in a lazily loaded file so
+    // the web engine is not loaded before the first page needs it.
+    Q_PROPERTY(QUrl webPageComponentUrl READ webPageComponentUrl CONSTANT)
+
+public:
+    explicit BrowserShellController(QObject *parent = nullptr);
+
+    // The address typed text leads to, or nothing for blank input. Search
+    // terms go to https://<searchHost>/search?q=<encoded text>.
+    static std::optional<QString> targetFor(const QString &text, const QString &searchHost);
+
+    Q_INVOKABLE void navigateToUrl(const QString &text);
+    Q_INVOKABLE void openAiWithPrompt(const QString &prompt);
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
+    Q_INVOKABLE void reloadOrStop();
+    // Opens an address in a new tab at the end of the list (links that ask
+    // for a new window).
+    Q_INVOKABLE void openInNewTab(const QUrl &url);
+
+    // Web-view events, applied to the tab that owns the view.
+    Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);
+    Q_INVOKABLE void loadStarted(const QString &tabId, const QUrl &url);
+    Q_INVOKABLE void loadStopped(const QString &tabId, const QUrl &url, nuvrela::WebViewController *controller);
+
+    bool showAiDrawer() const { return m_showAiDrawer; }
+    bool showTabSwitcher() const { return m_showTabSwitcher; }
+    bool showVpnDialog() const { return m_showVpnDialog; }
+    bool showBookmarksPanel() const { return m_showBookmarksPanel; }
+    bool showHistoryPanel() const { return m_showHistoryPanel; }
+    bool showDownloadsPanel() const { return m_showDownloadsPanel; }
+    bool showSettings() const { return m_showSettings; }
+    bool isVpnActive() const { return m_isVpnActive; }
+    bool isBookmarked() const { return m_isBookmarked; }
+    QString pendingAiPrompt() const { return m_pendingAiPrompt.value_or(QString()); }
+    bool hasPendingAiPrompt() const { return m_pendingAiPrompt.has_value(); }
+    QUrl webPageComponentUrl() const;
+
+    void setShowAiDrawer(bool value) { assign(m_showAiDrawer, value); }
+    void setShowTabSwitcher(bool value) { assign(m_showTabSwitcher, value); }
+    void setShowVpnDialog(bool value) { assign(m_showVpnDialog, value); }
+    void setShowBookmarksPanel(bool value) { assign(m_showBookmarksPanel, value); }
+    void setShowHistoryPanel(bool value) { assign(m_showHistoryPanel, value); }
+    void setShowDownloadsPanel(bool value) { assign(m_showDownloadsPanel, value); }
+    void setShowSettings(bool value) { assign(m_showSettings, value); }
+    void setIsVpnActive(bool value) { assign(m_isVpnActive, value); }
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    // Records a finished page load; does not block the caller.
+    virtual void saveHistory(const QString &title, const QString &url);
+
+private:
+    void assign(bool &field, bool value);
+    TabListNotifier *tabs() const;
+    WebViewController *liveController() const;
+
+    bool m_showAiDrawer = false;
+    bool m_showTabSwitcher = false;
+    bool m_showVpnDialog = false;
+    bool m_showBookmarksPanel = false;
+    bool m_showHistoryPanel = false;
+    bool m_showDownloadsPanel = false;
+    bool m_showSettings = false;
+    bool m_isVpnActive = true;
+    bool m_isBookmarked = false;
+    std::optional<QString> m_pendingAiPrompt;
+};
+
+} // namespace nuvrela

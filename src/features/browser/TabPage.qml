@@ -1,0 +1,45 @@
+import QtQuick
+import Nuvrela.Browser
+
+// One tab's page: the dashboard while the tab is blank, its web view
+// otherwise. The view is created when the tab leaves "about:blank" and
+// dropped when it returns there; in between, address changes come from the
+// view itself and never recreate it.
+Item {
+    id: root
+
+    required property string tabId
+    required property string url
+    required property bool isActive
+    required property BrowserShellController shell
+
+    readonly property bool blank: url === "about:blank"
+    readonly property Item page: loader.item
+
+    objectName: "tabPage:" + tabId
+    visible: isActive
+
+    function refresh() {
+        if (blank)
+            loader.sourceComponent = dashboard;
+        else
+            loader.setSource(shell.webPageComponentUrl, { tabId: root.tabId, initialUrl: root.url, shell: root.shell });
+    }
+
+    // Later: the change arrives while the model is updating this delegate,
+    // and a new view reports itself to the model at once.
+    onBlankChanged: Qt.callLater(refresh)
+    Component.onCompleted: refresh()
+
+    Component {
+        id: dashboard
+        NewTabPlaceholder {
+            shell: root.shell
+        }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+    }
+}

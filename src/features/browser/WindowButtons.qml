@@ -1,0 +1,34 @@
+import QtQuick
+import Nuvrela.Theme
+import Nuvrela.Platform
+
+// Minimise, maximise/restore and close, drawn by the browser because the
+// window has no system title bar.
+Rectangle {
+    id: root
+
+    color: AppTheme.titleBarBackground
+    width: buttons.width
+
+    Row {
+        id: buttons
+        height: parent.height
+
+        WindowButton {
+            objectName: "minimizeButton"
+            glyph: "\u2014"
+            onClicked: WindowController.minimize()
+        }
+        WindowButton {
+            objectName: "maximizeButton"
+            glyph: "\u2610"
+            onClicked: WindowController.toggleMaximize()
+        }
+        WindowButton {
+            objectName: "closeButton"
+            glyph: "\u2715"
+            hoverColor: "#E81123"
+            onClicked: WindowController.close()
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtWebEngine
+import Nuvrela.Tabs
+import Nuvrela.Browser
+import Nuvrela.Config
+
+// A tab's web view. Loaded by URL from TabPage, outside the module's type
+// list, so the web engine's module loads only when the first page needs it.
+Item {
+    id: root
+
+    required property string tabId
+    required property url initialUrl
+    required property BrowserShellController shell
+
+    readonly property alias view: webView
+    readonly property alias controller: viewController
+
+    objectName: "webPage:" + tabId
+
+    // The one persistent profile, made by the first page and kept by
+    // WebProfileHolder for every later one.
+    Component {
+        id: profileComponent
+        WebEngineProfile {
+            storageName: "Default"
+            offTheRecord: false
+            persistentStoragePath: AppConfig.webEngineStoragePath
+            cachePath: AppConfig.webEngineCachePath
+            httpCacheType: WebEngineProfile.DiskHttpCache
+            persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
+        }
+    }
+
+    WebEngineView {
+        id: webView
+        anchors.fill: parent
+        profile: WebProfileHolder.obtain(profileComponent)
+
+        onLoadingChanged: function (info) {
+            if (info.status === WebEngineView.LoadStartedStatus)
+                root.shell.loadStarted(root.tabId, info.url);
+            else
+                root.shell.loadStopped(root.tabId, info.url, viewController);
+        }
+        onNewWindowRequested: function (request) {
+            root.shell.openInNewTab(request.requestedUrl);
+        }
+        onFeaturePermissionRequested: function (origin, feature) {
+            webView.grantFeaturePermission(origin, feature, false);
+        }
+    }
+
+    WebViewController {
+        id: viewController
+        view: webView
+    }
+
+    Component.onCompleted: {
+        shell.webViewCreated(tabId, viewController);
+        webView.url = initialUrl;
+    }
+}

@@ -1,0 +1,39 @@
+#include "TabItem.h"
+
+#include <QUuid>
+
+namespace nuvrela {
+
+TabItem TabItem::create()
+{
+    TabItem tab;
+    tab.m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    tab.m_title = newTabTitle;
+    tab.m_url = blankUrl;
+    return tab;
+}
+
+TabItem TabItem::copyWith() const
+{
+    return *this;
+}
+
+TabItem TabItem::copyWith(const Change &change) const
+{
+    TabItem next = *this;
+    if (change.url)
+        next.m_url = *change.url;
+    if (change.title)
+        next.m_title = *change.title;
+    if (change.isLoading)
+        next.m_isLoading = *change.isLoading;
+    if (change.canGoBack)
+        next.m_canGoBack = *change.canGoBack;
+    if (change.canGoForward)
+        next.m_canGoForward = *change.canGoForward;
+    if (change.controller)
+        next.m_controller = change.controller;
+    return next;
+}
+
+} // namespace nuvrela

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace nuvrela {
+
+// Adapter over one tab's web view item, so the shell's logic can load, go
+// back and forward, reload and stop without knowing the engine's types.
+// The view is a QML WebEngineView; it is driven through its properties and
+// invokable methods so the browser never links the engine itself.
+class WebViewController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *view READ view WRITE setView NOTIFY viewChanged)
+
+public:
+    explicit WebViewController(QObject *parent = nullptr);
+
+    QObject *view() const { return m_view; }
+    void setView(QObject *view);
+
+    Q_INVOKABLE void load(const QUrl &url);
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void goForward();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void stop();
+
+    // The page's own title; empty when the page has none.
+    QString title() const;
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QUrl url() const;
+
+Q_SIGNALS:
+    void viewChanged();
+
+private:
+    void invoke(const char *method);
+
+    QPointer<QObject> m_view;
+};
+
+} // namespace nuvrela

@@ -1,0 +1,203 @@
+#include "AppServices.h"
+
+#include "AppConfig.h"
+#include "AppTheme.h"
+#include "BrowserShellController.h"
+#include "StartupException.h"
+#include "TabListNotifier.h"
+#include "WindowController.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPromise>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryFile>
+
+Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_ConfigPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_AppPlugin)
+
+namespace nuvrela {
+
+namespace {
+void setIfUnset(const char *name, const QByteArray &value)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        qputenv(name, value);
+}
+
+[[noreturn]] void fail(const QString &step, const QString &reason)
+{
+    throw StartupException(StartupError{step, reason});
+}
+} // namespace
+
+AppServices::AppServices(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppServices::~AppServices()
+{
+    // The engine's objects refer to the singletons: drop it first.
+    m_engine.reset();
+    TabListNotifier::setInstance(nullptr);
+    WindowController::setInstance(nullptr);
+    AppConfig::setInstance(nullptr);
+}
+
+QString AppServices::resolveProfileDir(const QString &requested)
+{
+    return requested.isEmpty() ? AppConfig::defaultProfileDir() : QDir(requested).absolutePath();
+}
+
+void AppServices::prepareProcess(const StartupOptions &options)
+{
+    // Without vsync (virtual machines, Xvfb, software GL) the threaded render
+    // loop can spin at hundreds of frames per second. The basic loop paced by
+    // a 16 ms update interval stays at or below 60.
+    setIfUnset("QSG_RENDER_LOOP", QByteArrayLiteral("basic"));
+    setIfUnset("QT_QPA_UPDATE_IDLE_TIME", QByteArrayLiteral("16"));
+
+    // With an explicit profile every byte goes under it: the data and cache
+    // folders that Qt, the web engine and the GL driver pick on their own
+    // are moved there as well.
+    if (!options.profileDir.isEmpty()) {
+        const QDir profile(QDir(options.profileDir).absolutePath());
+        const QString cache = profile.filePath(QStringLiteral("cache"));
+        qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("system-data")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+        qputenv("QML_DISK_CACHE_PATH", QDir(cache).filePath(QStringLiteral("qml")).toLocal8Bit());
+        qputenv("MESA_SHADER_CACHE_DIR", QDir(cache).filePath(QStringLiteral("mesa")).toLocal8Bit());
+        QDir().mkpath(QDir(cache).filePath(QStringLiteral("mesa")));
+    }
+
+    // The web engine is not linked; its QML module loads with the first page.
+    // These two settings are what it needs from the application up front.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setDefaultAlphaBuffer(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Nuvrela"));
+    QCoreApplication::setApplicationName(QStringLiteral("nuvrela"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nuvrela Browser"));
+}
+
+void AppServices::prepareProfile(const StartupOptions &options)
+{
+    const QString dir = resolveProfileDir(options.profileDir);
+    if (dir.isEmpty())
+        fail(QStringLiteral("profile"), QStringLiteral("the platform has no per-application data folder"));
+    if (!QDir().mkpath(dir))
+        fail(QStringLiteral("profile"), QStringLiteral("cannot create the profile folder %1").arg(dir));
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-test-XXXXXX")));
+    if (!probe.open())
+        fail(QStringLiteral("profile"),
+             QStringLiteral("the profile folder %1 is not writable: %2").arg(dir, probe.errorString()));
+    m_config = std::make_unique<AppConfig>(nullptr);
+    m_config->load(dir);
+    AppConfig::setInstance(m_config.get());
+}
+
+QFuture<void> AppServices::start(const StartupOptions &options)
+{
+    QPromise<void> promise;
+    QFuture<void> done = promise.future();
+    promise.start();
+    try {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QFont font = QGuiApplication::font();
+        font.setFamilies(AppTheme::darkTheme().fontFallbacks);
+        QGuiApplication::setFont(font);
+        prepareProfile(options);
+
+        // Step 2: window control.
+        m_window = std::make_unique<WindowController>(nullptr);
+        WindowController::setInstance(m_window.get());
+        QString error;
+        if (!m_window->initialize(&error))
+            fail(QStringLiteral("window control"), error);
+
+        // Step 3: options and show-then-focus, applied once the root window
+        // exists; start-up does not wait for it.
+        WindowController *window = m_window.get();
+        window->waitUntilReadyToShow(WindowOptions{}, [window] { window->showAndFocus(); });
+
+        // Step 4: the hosted authentication client with the session store.
+        // (Filled in with the accounts service.)
+
+        // Step 5: the local database.
+        // (Filled in with the database.)
+
+        // Step 6: the application root.
+        m_tabs = std::make_unique<TabListNotifier>(nullptr);
+        TabListNotifier::setInstance(m_tabs.get());
+        openStartTabs(options.startUrls);
+        runRoot();
+        promise.finish();
+    } catch (const StartupException &e) {
+        promise.setException(e);
+        promise.finish();
+    }
+    return done;
+}
+
+void AppServices::openStartTabs(const QStringList &urls)
+{
+    if (urls.isEmpty())
+        return;
+    const QString host = m_config->searchHost();
+    const QString firstId = m_tabs->activeTabId();
+    bool first = true;
+    for (const QString &text : urls) {
+        const std::optional<QString> target = BrowserShellController::targetFor(text, host);
+        if (!target)
+            continue;
+        if (!first)
+            m_tabs->addTab();
+        const QString id = first ? firstId : m_tabs->activeTabId();
+        const bool blank = *target == TabItem::blankUrl;
+        m_tabs->updateTab(id, {.url = *target, .title = blank ? TabItem::newTabTitle : *target});
+        first = false;
+    }
+    m_tabs->selectTab(firstId);
+}
+
+void AppServices::runRoot()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QStringList warnings;
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, this,
+                     [&warnings](const QList<QQmlError> &list) {
+                         for (const QQmlError &e : list)
+                             warnings.append(e.toString());
+                     });
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/NuvrelaBrowserApp.qml")));
+    QQuickWindow *root = rootWindow();
+    if (!root)
+        fail(QStringLiteral("application root"),
+             warnings.isEmpty() ? QStringLiteral("the root view did not load") : warnings.join(QLatin1String("; ")));
+    QObject::disconnect(m_engine.get(), &QQmlApplicationEngine::warnings, this, nullptr);
+    m_window->attach(root);
+}
+
+QQuickWindow *AppServices::rootWindow() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+} // namespace nuvrela

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace nuvrela {
+
+class AppConfig;
+class TabListNotifier;
+class WindowController;
+
+// How the browser was asked to start.
+struct StartupOptions
+{
+    QString profileDir;        // empty: the platform's per-application data folder
+    QStringList startUrls;     // opened as the start tabs, first one active
+    bool exitAfterFirstFrame = false;
+};
+
+// A start-up step that failed, with the reason.
+struct StartupError
+{
+    QString step;
+    QString reason;
+};
+
+// The composition root: creates every process-wide service once, in the
+// start-up order, and hands them to QML as singletons.
+class AppServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppServices(QObject *parent = nullptr);
+    ~AppServices() override;
+
+    // Prepares the process before the application object exists: profile
+    // folder environment, render loop pacing and graphics settings.
+    static void prepareProcess(const StartupOptions &options);
+
+    // Runs the start-up sequence after the application object exists. The
+    // future finishes once the root is shown, or fails with StartupError.
+    QFuture<void> start(const StartupOptions &options);
+
+    AppConfig *config() const { return m_config.get(); }
+    TabListNotifier *tabs() const { return m_tabs.get(); }
+    WindowController *window() const { return m_window.get(); }
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    QQuickWindow *rootWindow() const;
+
+    static QString resolveProfileDir(const QString &requested);
+
+private:
+    void prepareProfile(const StartupOptions &options);
+    void openStartTabs(const QStringList &urls);
+    void runRoot();
+
+    std::unique_ptr<AppConfig> m_config;
+    std::unique_ptr<TabListNotifier> m_tabs;
+    std::unique_ptr<WindowController> m_window;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+} // namespace nuvrela

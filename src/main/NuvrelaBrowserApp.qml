@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Nuvrela.Theme
+import Nuvrela.Browser
+
+// The application root: the one frameless window, its theme and the page of
+// the current route ("/" shows the browser shell).
+Window {
+    id: window
+
+    readonly property var theme: AppTheme.darkTheme
+
+    title: "Nuvrela Browser"
+    visible: false
+    color: "transparent"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    minimumWidth: 800
+    minimumHeight: 600
+    width: 1366
+    height: 768
+
+    Material.theme: Material.Dark
+    Material.accent: theme.primary
+    Material.primary: theme.primary
+    Material.background: theme.background
+    Material.foreground: theme.onSurface
+
+    BrowserShellScreen {
+        id: shellScreen
+        objectName: "browserShellScreen"
+        anchors.fill: parent
+    }
+}

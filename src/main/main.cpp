@@ -1,0 +1,90 @@
+#include "AppServices.h"
+#include "ProcessClock.h"
+#include "StartupException.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace nuvrela;
+
+namespace {
+int reportFailure(const StartupError &error)
+{
+    std::fprintf(stderr, "nuvrela: start-up failed at %s: %s\n", qPrintable(error.step), qPrintable(error.reason));
+    return 1;
+}
+
+// Parsed before the application object exists, since the profile decides
+// where caches go and those must be set first.
+StartupOptions parseOptions(const QStringList &arguments, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Nuvrela Browser"));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("profile"), QStringLiteral("Keep all browser data under <dir>."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("exit-after-first-frame"),
+                      QStringLiteral("Print first-frame-ms and quit once the first frame is shown.")});
+    parser.addPositionalArgument(QStringLiteral("urls"), QStringLiteral("Addresses to open as tabs."),
+                                 QStringLiteral("[url...]"));
+    StartupOptions options;
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::exit(0);
+    }
+    options.profileDir = parser.value(QStringLiteral("profile"));
+    options.exitAfterFirstFrame = parser.isSet(QStringLiteral("exit-after-first-frame"));
+    options.startUrls = parser.positionalArguments();
+    return options;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ProcessClock::markEntry();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString parseError;
+    const StartupOptions options = parseOptions(arguments, &parseError);
+    if (!parseError.isEmpty())
+        return reportFailure({QStringLiteral("command line"), parseError});
+
+    // Step 1: bind the toolkit to the platform.
+    AppServices::prepareProcess(options);
+    QGuiApplication app(argc, argv);
+
+    AppServices services;
+    bool failed = false;
+    StartupError failure;
+    services.start(options)
+        .then(&app,
+              [&services, &options] {
+                  QQuickWindow *window = services.rootWindow();
+                  if (options.exitAfterFirstFrame && window) {
+                      QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+                          std::printf("first-frame-ms %lld\n", ProcessClock::elapsedSinceProcessStartMs());
+                          std::fflush(stdout);
+                          QCoreApplication::exit(0);
+                      }, Qt::SingleShotConnection);
+                  }
+              })
+        .onFailed(&app, [&failed, &failure](const StartupException &e) {
+            failed = true;
+            failure = e.error();
+            QCoreApplication::exit(1);
+        });
+    if (failed)
+        return reportFailure(failure);
+    const int status = app.exec();
+    if (failed)
+        return reportFailure(failure);
+    return status;
+}

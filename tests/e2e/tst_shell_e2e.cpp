@@ -1,0 +1,244 @@
+#include "ShellFixture.h"
+#include "WebViewController.h"
+
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+QByteArray page(const QByteArray &title, const QByteArray &body = {})
+{
+    return "<!doctype html><html><head>" + (title.isNull() ? QByteArray() : "<title>" + title + "</title>")
+           + "</head><body style='background:#123'>" + body + "</body></html>";
+}
+} // namespace
+
+// The browser shell with real web views against pages on 127.0.0.1.
+class ShellE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    ShellE2ETest(StartupOptions options, QString home)
+        : m_app(std::move(options))
+        , m_home(std::move(home))
+    {
+    }
+
+private:
+    // Opens `path` in the active tab and waits until the load has finished
+    // and the tab carries the page's title.
+    void openAndWait(const QString &path, const QString &title)
+    {
+        const QString url = m_pages.url(path).toString();
+        m_app.shell()->navigateToUrl(url);
+        const QString id = m_app.tabs().activeTabId();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == url && !m_app.tab(id).isLoading()
+                                     && m_app.tab(id).title() == title && m_app.tab(id).controller(),
+                                 30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.listen());
+        m_pages.setPage(u"/a.html"_qs, page("Page A"));
+        m_pages.setPage(u"/b.html"_qs, page("Page B"));
+        m_pages.setPage(u"/c.html"_qs, page("Page C"));
+        m_pages.setPage(u"/untitled.html"_qs, page(QByteArray(), "no title here"));
+        m_pages.setPage(u"/to-blank.html"_qs,
+                        page("Leaving", "<script>setTimeout(function(){location.href='about:blank'},100)</script>"));
+        m_pages.setPage(u"/links.html"_qs,
+                        page("Links", "<a id='l' href='/popup.html' target='_blank' "
+                                      "style='position:fixed;left:0;top:0;right:0;bottom:0;display:block'>open</a>"));
+        m_pages.setPage(u"/popup.html"_qs, page("Popup"));
+        QVERIFY(m_app.start());
+    }
+
+    void init() { m_app.resetTabs(); }
+
+    void startsWithDashboardOfOneBlankTab()
+    {
+        QQuickWindow *window = m_app.window();
+        QCOMPARE(window->title(), u"Nuvrela Browser"_qs);
+        QCOMPARE(window->size(), QSize(1366, 768));
+        QCOMPARE(window->minimumSize(), QSize(800, 600));
+        QVERIFY(window->flags() & Qt::FramelessWindowHint);
+        QCOMPARE(window->windowStates(), Qt::WindowNoState);
+        QCOMPARE(m_app.tabs().count(), 1);
+        const QString id = m_app.tabs().activeTabId();
+        QQuickItem *dashboard = ShellFixture::findItem(m_app.tabPage(id), u"newTabDashboard"_qs);
+        QVERIFY(dashboard);
+        QVERIFY(dashboard->isVisible());
+        QVERIFY(!m_app.webPage(id));
+        QVERIFY(!m_app.item(u"backButton"_qs)->isEnabled());
+        QVERIFY(!m_app.item(u"forwardButton"_qs)->isEnabled());
+        m_app.screenshot(u"shell-start-dashboard"_qs);
+    }
+
+    void tabFollowsItsPage()
+    {
+        const QString id = m_app.tabs().activeTabId();
+        const QString a = m_pages.url(u"/a.html"_qs).toString();
+        m_app.shell()->navigateToUrl(a);
+        // A blank tab takes the target as address and title at once.
+        QCOMPARE(m_app.tab(id).url(), a);
+        QCOMPARE(m_app.tab(id).title(), a);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).controller(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Page A"_qs, 30000);
+        QTRY_VERIFY(!m_app.tab(id).isLoading());
+        QCOMPARE(m_app.tab(id).canGoBack(), false);
+        QCOMPARE(m_app.tab(id).canGoForward(), false);
+        QCOMPARE(m_pages.requestCount(u"/a.html"_qs), 1);
+
+        openAndWait(u"/b.html"_qs, u"Page B"_qs);
+        QCOMPARE(m_app.tab(id).title(), u"Page B"_qs);
+        QVERIFY(m_app.tab(id).canGoBack());
+        QVERIFY(m_app.item(u"backButton"_qs)->isEnabled());
+
+        m_app.shell()->goBack();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == a && !m_app.tab(id).isLoading(), 30000);
+        QTRY_VERIFY(m_app.tab(id).canGoForward());
+        QCOMPARE(m_app.tab(id).title(), u"Page A"_qs);
+
+        // A page without a title is named by its address.
+        openAndWait(u"/untitled.html"_qs, m_pages.url(u"/untitled.html"_qs).toString());
+        m_app.screenshot(u"shell-loaded-page"_qs);
+    }
+
+    void switchingTabsKeepsPagesWithoutReload()
+    {
+        const QString first = m_app.tabs().activeTabId();
+        openAndWait(u"/a.html"_qs, u"Page A"_qs);
+        m_app.tabs().addTab();
+        const QString second = m_app.tabs().activeTabId();
+        openAndWait(u"/b.html"_qs, u"Page B"_qs);
+        QQuickItem *viewA = m_app.webPage(first);
+        QQuickItem *viewB = m_app.webPage(second);
+        QVERIFY(viewA && viewB);
+        const int requestsA = m_pages.requestCount(u"/a.html"_qs);
+        const int requestsB = m_pages.requestCount(u"/b.html"_qs);
+
+        m_app.tabs().selectTab(first);
+        QTRY_VERIFY(m_app.tabPage(first)->isVisible());
+        QVERIFY(!m_app.tabPage(second)->isVisible());
+        m_app.tabs().selectTab(second);
+        QTRY_VERIFY(m_app.tabPage(second)->isVisible());
+        m_app.tabs().selectTab(first);
+        QTest::qWait(500);
+
+        QCOMPARE(m_pages.requestCount(u"/a.html"_qs), requestsA);
+        QCOMPARE(m_pages.requestCount(u"/b.html"_qs), requestsB);
+        QCOMPARE(m_app.webPage(first), viewA);
+        QCOMPARE(m_app.webPage(second), viewB);
+        QCOMPARE(m_app.tab(first).title(), u"Page A"_qs);
+    }
+
+    void closingTheMiddleTabKeepsTheOthers()
+    {
+        QStringList ids;
+        for (const QString name : {u"a"_qs, u"b"_qs, u"c"_qs}) {
+            if (!ids.isEmpty())
+                m_app.tabs().addTab();
+            ids.append(m_app.tabs().activeTabId());
+            openAndWait(u"/%1.html"_qs.arg(name), u"Page "_qs + name.toUpper());
+        }
+        QQuickItem *viewA = m_app.webPage(ids[0]);
+        QQuickItem *viewC = m_app.webPage(ids[2]);
+        const int requestsA = m_pages.requestCount(u"/a.html"_qs);
+        const int requestsC = m_pages.requestCount(u"/c.html"_qs);
+
+        m_app.tabs().closeTab(ids[1]);
+
+        QTRY_VERIFY(!m_app.webPage(ids[1]));
+        QCOMPARE(m_app.tabs().count(), 2);
+        QCOMPARE(m_app.webPage(ids[0]), viewA);
+        QCOMPARE(m_app.webPage(ids[2]), viewC);
+        QCOMPARE(m_app.tab(ids[0]).title(), u"Page A"_qs);
+        QCOMPARE(m_app.tab(ids[2]).title(), u"Page C"_qs);
+        QCOMPARE(m_app.tabs().activeTabId(), ids[2]);
+        // Each remaining view still belongs to its own tab.
+        QCOMPARE(m_app.tab(ids[0]).controller()->url(), m_pages.url(u"/a.html"_qs));
+        QCOMPARE(m_app.tab(ids[2]).controller()->url(), m_pages.url(u"/c.html"_qs));
+        QTest::qWait(300);
+        QCOMPARE(m_pages.requestCount(u"/a.html"_qs), requestsA);
+        QCOMPARE(m_pages.requestCount(u"/c.html"_qs), requestsC);
+    }
+
+    void pageLeavingForBlankShowsTheDashboard()
+    {
+        const QString id = m_app.tabs().activeTabId();
+        m_app.shell()->navigateToUrl(m_pages.url(u"/to-blank.html"_qs).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).url(), u"about:blank"_qs, 30000);
+        QTRY_VERIFY(!m_app.webPage(id));
+        QQuickItem *dashboard = ShellFixture::findItem(m_app.tabPage(id), u"newTabDashboard"_qs);
+        QVERIFY(dashboard && dashboard->isVisible());
+
+        // Typing an address there loads it in a new view.
+        const int before = m_pages.requestCount(u"/a.html"_qs);
+        openAndWait(u"/a.html"_qs, u"Page A"_qs);
+        QVERIFY(m_app.webPage(id));
+        QCOMPARE(m_pages.requestCount(u"/a.html"_qs), before + 1);
+    }
+
+    void targetBlankLinkOpensANewTab()
+    {
+        openAndWait(u"/links.html"_qs, u"Links"_qs);
+        const QString opener = m_app.tabs().activeTabId();
+        QQuickItem *view = m_app.webPage(opener);
+        QVERIFY(view);
+        QTest::qWait(300);
+        const QPoint centre = view->mapToScene(QPointF(view->width() / 2, view->height() / 2)).toPoint();
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 20000);
+        const QString popup = m_app.tabs().tabs().last().id();
+        QCOMPARE(m_app.tabs().activeTabId(), popup);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(popup).title(), u"Popup"_qs, 30000);
+        QCOMPARE(m_app.tab(opener).url(), m_pages.url(u"/links.html"_qs).toString());
+        m_app.screenshot(u"shell-popup-tab"_qs);
+    }
+
+    void nothingIsWrittenOutsideTheProfile()
+    {
+        // HOME points at an empty folder for this process; the browser must
+        // not have put anything there.
+        QStringList written;
+        QDirIterator it(m_home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written.append(it.next());
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u", "_qs)));
+        QVERIFY(QDir(m_app.services().config()->profileDir()).exists(u"webengine"_qs));
+    }
+
+private:
+    ShellFixture m_app;
+    PageServer m_pages;
+    QString m_home;
+};
+
+int main(int argc, char *argv[])
+{
+    // Everything of this process that is not under the profile would land
+    // in this empty HOME, where the last test looks for it.
+    QTemporaryDir root;
+    const QString home = root.filePath(u"home"_qs);
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(name);
+
+    StartupOptions options;
+    options.profileDir = root.filePath(u"profile"_qs);
+    AppServices::prepareProcess(options);
+    QGuiApplication app(argc, argv);
+    ShellE2ETest test(options, home);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shell_e2e.moc"

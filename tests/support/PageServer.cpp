@@ -1,0 +1,67 @@
+#include "PageServer.h"
+
+#include <QTcpSocket>
+
+namespace nuvrela::test {
+
+PageServer::PageServer(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+bool PageServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl PageServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+}
+
+void PageServer::setPage(const QString &path, const QByteArray &body)
+{
+    m_pages.insert(path, body);
+}
+
+int PageServer::totalRequests() const
+{
+    int total = 0;
+    for (int count : m_counts)
+        total += count;
+    return total;
+}
+
+void PageServer::handle(QTcpSocket *socket)
+{
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    // Requests carry no body here; one request ends at the blank line.
+    while (true) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            break;
+        const QByteArray head = buffer.left(end);
+        buffer.remove(0, end + 4);
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        const QString path = requestLine.size() >= 2 ? QUrl(QString::fromLatin1(requestLine.at(1))).path() : QString();
+        m_counts[path] += 1;
+        Q_EMIT requested(path);
+        const bool found = m_pages.contains(path);
+        const QByteArray body = found ? m_pages.value(path) : QByteArrayLiteral("not found");
+        QByteArray response = found ? QByteArrayLiteral("HTTP/1.1 200 OK\r\n") : QByteArrayLiteral("HTTP/1.1 404 Not Found\r\n");
+        response += "Content-Type: " + QByteArray(found ? "text/html; charset=utf-8" : "text/plain") + "\r\n";
+        response += "Cache-Control: no-store\r\n";
+        response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        response += body;
+        socket->write(response);
+    }
+    socket->setProperty("buffer", buffer);
+}
+
+} // namespace nuvrela::test

@@ -1,0 +1,59 @@
+#include "BrowserShellController.h"
+
+#include <QTest>
+
+using namespace nuvrela;
+
+// How typed text becomes an address or a search.
+class NavigationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void targetFor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: nothing happens
+
+        const QString search = QStringLiteral("https://search.test/search?q=");
+        QTest::newRow("dot, no scheme") << u"a.b/c"_qs << u"https://a.b/c"_qs;
+        QTest::newRow("http kept, spaces included") << u"http://a b.c/x y"_qs << u"http://a b.c/x y"_qs;
+        QTest::newRow("https kept") << u"https://example.org/"_qs << u"https://example.org/"_qs;
+        QTest::newRow("surrounding white space trimmed") << u"  \texample.org \n"_qs << u"https://example.org"_qs;
+        QTest::newRow("single word") << u"weather"_qs << search + u"weather"_qs;
+        QTest::newRow("dot and space") << u"a.b c"_qs << search + u"a.b%20c"_qs;
+        QTest::newRow("port without dot") << u"printer:631"_qs << search + u"printer%3A631"_qs;
+        QTest::newRow("arithmetic") << u"1+1 = 2"_qs << search + u"1%2B1%20%3D%202"_qs;
+        QTest::newRow("upper-case scheme is not a scheme") << u"HTTPS://A.B"_qs << u"https://HTTPS://A.B"_qs;
+        QTest::newRow("spaces only") << u"    "_qs << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("about:blank") << u"about:blank"_qs << u"about:blank"_qs;
+        QTest::newRow("about:blank is exact") << u"about:blank2"_qs << search + u"about%3Ablank2"_qs;
+        QTest::newRow("unreserved marks kept") << u"it's (a) *b*!~_-"_qs << search + u"it's%20(a)%20*b*!~_-"_qs;
+        QTest::newRow("non-ASCII words as UTF-8")
+            << u"Grüße Straße"_qs << search + u"Gr%C3%BC%C3%9Fe%20Stra%C3%9Fe"_qs;
+        QTest::newRow("CJK") << u"東京"_qs << search + u"%E6%9D%B1%E4%BA%AC"_qs;
+    }
+
+    void targetFor()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::optional<QString> target = BrowserShellController::targetFor(text, u"search.test"_qs);
+        QCOMPARE(target.value_or(QString()), expected);
+        QCOMPARE(target.has_value(), !expected.isEmpty());
+    }
+
+    void longPasteIsEncodedWhole()
+    {
+        const QString paste = QString(u"word "_qs).repeated(400); // 2,000 characters
+        const std::optional<QString> target = BrowserShellController::targetFor(paste, u"search.test"_qs);
+        QVERIFY(target);
+        QVERIFY(target->startsWith(u"https://search.test/search?q=word%20word"_qs));
+        QCOMPARE(target->count(u"word"_qs), 400);
+        QVERIFY(!target->endsWith(u"%20"_qs)); // trimmed first
+    }
+};
+
+QTEST_GUILESS_MAIN(NavigationTest)
+#include "tst_navigation.moc"

@@ -1,0 +1,11 @@
+#include "HttpRequest.h"
+
+namespace nuvrela {
+
+QString HttpRequest::queryValue(const QString &key) const
+{
+    // FullyDecoded so "+"-free percent-encoded values (redirect URLs) arrive as plain text.
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+} // namespace nuvrela
