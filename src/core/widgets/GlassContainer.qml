@@ -42,6 +42,12 @@ Item {
     readonly property real currentShadowRadius: hovered ? 16 : 10
     readonly property real currentShadowSpread: hovered ? 1 : 0
     readonly property alias panelScale: lift.scale
+    readonly property alias cursorShape: hoverHandler.cursorShape
+    // The colours and widths currently drawn (mid-animation values included).
+    readonly property alias shownFill: fill.color
+    readonly property alias shownBorderWidth: fill.border.width
+    readonly property alias shownBorderColor: fill.border.color
+    readonly property alias shownShadowColor: shadow.color
 
     signal tapped()
 

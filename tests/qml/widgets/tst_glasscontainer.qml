@@ -1,0 +1,135 @@
+import QtQuick
+import QtTest
+import Nuvrela.Widgets
+
+Item {
+    id: scene
+    width: 400
+    height: 300
+
+    // A sharp black and white edge behind the panels, so blurring shows.
+    Item {
+        id: backdropItem
+        anchors.fill: parent
+        Rectangle { width: 200; height: 300; color: "black" }
+        Rectangle { x: 200; width: 200; height: 300; color: "white" }
+    }
+
+    Component {
+        id: glassComponent
+        GlassContainer {
+            x: 100
+            y: 50
+            width: 200
+            height: 200
+            fillOpacity: 0.12
+            borderRadius: 20
+            padding: 8
+            backdrop: backdropItem
+        }
+    }
+
+    SignalSpy { id: tapSpy; signalName: "tapped" }
+
+    TestCase {
+        name: "GlassContainer"
+        when: windowShown
+
+        function createGlass(props) {
+            const glass = createTemporaryObject(glassComponent, scene, props || {});
+            verify(glass);
+            mouseMove(scene, 5, 5);
+            return glass;
+        }
+
+        function fuzzyColor(actual, expected, message) {
+            fuzzyCompare(actual.r, expected.r, 0.01, message + " r");
+            fuzzyCompare(actual.g, expected.g, 0.01, message + " g");
+            fuzzyCompare(actual.b, expected.b, 0.01, message + " b");
+            fuzzyCompare(actual.a, expected.a, 0.01, message + " a");
+        }
+
+        function test_hoverLook_data() {
+            return [
+                { tag: "no border colour", props: {}, restBorder: Qt.rgba(1, 1, 1, 0x2B / 255),
+                  hoverBorder: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.5) },
+                { tag: "fixed border colour", props: { borderColor: "#FFFF007F" },
+                  restBorder: Qt.color("#FFFF007F"), hoverBorder: Qt.color("#FFFF007F") },
+                { tag: "tappable", props: { tappable: true }, restBorder: Qt.rgba(1, 1, 1, 0x2B / 255),
+                  hoverBorder: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.5) },
+            ];
+        }
+
+        function test_hoverLook(data) {
+            const glass = createGlass(data.props);
+            compare(glass.hovered, false);
+            fuzzyColor(glass.shownFill, Qt.rgba(1, 1, 1, 0.12), "rest fill");
+            compare(glass.shownBorderWidth, 0.8);
+            fuzzyColor(glass.shownBorderColor, data.restBorder, "rest border");
+            fuzzyColor(glass.shownShadowColor, Qt.rgba(0, 0, 0, 0.2), "rest shadow");
+            compare(glass.panelScale, 1.0);
+
+            mouseMove(glass, 100, 100);
+            tryCompare(glass, "hovered", true);
+            tryCompare(glass, "panelScale", 1.015);
+            tryCompare(glass, "shownBorderWidth", 1.2);
+            wait(250);
+            fuzzyColor(glass.shownFill, Qt.rgba(1, 1, 1, 0.16), "hover fill");
+            fuzzyColor(glass.shownBorderColor, data.hoverBorder, "hover border");
+            fuzzyColor(glass.shownShadowColor, Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.15), "hover shadow");
+
+            mouseMove(scene, 5, 5);
+            tryCompare(glass, "hovered", false);
+            tryCompare(glass, "panelScale", 1.0);
+            tryCompare(glass, "shownBorderWidth", 0.8);
+        }
+
+        function test_scaleAnimatesOver180ms() {
+            const glass = createGlass();
+            mouseMove(glass, 100, 100);
+            wait(60);
+            verify(glass.panelScale > 1.0 && glass.panelScale < 1.015, "mid-animation scale " + glass.panelScale);
+            tryCompare(glass, "panelScale", 1.015, 1000);
+        }
+
+        function test_quickInAndOutEndsAtRest() {
+            const glass = createGlass();
+            for (let i = 0; i < 5; ++i) {
+                mouseMove(glass, 100, 100);
+                mouseMove(scene, 5, 5);
+            }
+            tryCompare(glass, "hovered", false);
+            tryCompare(glass, "panelScale", 1.0, 1000);
+            tryCompare(glass, "shownBorderWidth", 0.8, 1000);
+        }
+
+        function test_cursorAndTap_data() {
+            return [
+                { tag: "with tap", tappable: true, cursor: Qt.PointingHandCursor, taps: 1 },
+                { tag: "without tap", tappable: false, cursor: Qt.ArrowCursor, taps: 0 },
+            ];
+        }
+
+        function test_cursorAndTap(data) {
+            const glass = createGlass({ tappable: data.tappable });
+            compare(glass.cursorShape, data.cursor);
+            tapSpy.clear();
+            tapSpy.target = glass;
+            mouseClick(glass, 100, 100);
+            wait(50);
+            compare(tapSpy.count, data.taps);
+        }
+
+        function test_backdropIsBlurred() {
+            // Over the black/white edge the panel shows grey only if the
+            // backdrop is really blurred; a plain fill would keep the edge.
+            const glass = createGlass({ fillOpacity: 0.0 });
+            wait(100);
+            const image = grabImage(glass);
+            const nearEdge = image.pixel(glass.width / 2 - 8, glass.height / 2);
+            verify(nearEdge.r > 0.15 && nearEdge.r < 0.85, "blurred edge is grey, got " + nearEdge.r);
+            const farLeft = image.pixel(20, glass.height / 2);
+            verify(farLeft.r < 0.2, "far from the edge stays dark, got " + farLeft.r);
+        }
+    }
+}
