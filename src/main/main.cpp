@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 using namespace nuvrela;
@@ -15,6 +16,21 @@ int reportFailure(const StartupError &error)
 {
     std::fprintf(stderr, "nuvrela: start-up failed at %s: %s\n", qPrintable(error.step), qPrintable(error.reason));
     return 1;
+}
+
+// Diagnostic for frame-pacing measurements: prints the number of frames
+// presented in each second to stderr.
+void startFrameStats(QQuickWindow *window)
+{
+    auto *frames = new int(0);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+    auto *timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, window, [frames] {
+        std::fprintf(stderr, "frames-per-second %d\n", std::exchange(*frames, 0));
+        std::fflush(stderr);
+    });
+    QObject::connect(window, &QObject::destroyed, [frames] { delete frames; });
+    timer->start(1000);
 }
 
 // Parsed before the application object exists, since the profile decides
@@ -68,6 +84,8 @@ int main(int argc, char *argv[])
         .then(&app,
               [&services, &options] {
                   QQuickWindow *window = services.rootWindow();
+                  if (window && qEnvironmentVariableIsSet("NUVRELA_FRAME_STATS"))
+                      startFrameStats(window);
                   if (options.exitAfterFirstFrame && window) {
                       QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
                           std::printf("first-frame-ms %lld\n", ProcessClock::elapsedSinceProcessStartMs());
