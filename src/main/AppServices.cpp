@@ -3,6 +3,9 @@
 #include "AppConfig.h"
 #include "AppTheme.h"
 #include "BrowserShellController.h"
+#include "DatabaseError.h"
+#include "LocalDatabase.h"
+#include "MessageBar.h"
 #include "StartupException.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
@@ -52,6 +55,7 @@ AppServices::~AppServices()
 {
     // The engine's objects refer to the singletons: drop it first.
     m_engine.reset();
+    MessageBar::setInstance(nullptr);
     TabListNotifier::setInstance(nullptr);
     WindowController::setInstance(nullptr);
     AppConfig::setInstance(nullptr);
@@ -111,9 +115,13 @@ void AppServices::prepareProfile(const StartupOptions &options)
 
 QFuture<void> AppServices::start(const StartupOptions &options)
 {
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    auto fail = [promise](const StartupError &error) {
+        promise->setException(StartupException(error));
+        promise->finish();
+    };
     try {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -127,30 +135,46 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         WindowController::setInstance(m_window.get());
         QString error;
         if (!m_window->initialize(&error))
-            fail(QStringLiteral("window control"), error);
+            throw StartupException({QStringLiteral("window control"), error});
 
         // Step 3: options and show-then-focus, applied once the root window
         // exists; start-up does not wait for it.
         WindowController *window = m_window.get();
         window->waitUntilReadyToShow(WindowOptions{}, [window] { window->showAndFocus(); });
-
-        // Step 4: the hosted authentication client with the session store.
-        // (Filled in with the accounts service.)
-
-        // Step 5: the local database.
-        // (Filled in with the database.)
-
-        // Step 6: the application root.
-        m_tabs = std::make_unique<TabListNotifier>(nullptr);
-        TabListNotifier::setInstance(m_tabs.get());
-        openStartTabs(options.startUrls);
-        runRoot();
-        promise.finish();
     } catch (const StartupException &e) {
-        promise.setException(e);
-        promise.finish();
+        fail(e.error());
+        return done;
     }
+
+    // Step 4: the hosted authentication client with the session store.
+    // (Filled in with the accounts service.)
+
+    // Step 5: the local database, then step 6: the application root.
+    LocalDatabase::initialize(m_config->dataDir())
+        .then(this,
+              [this, options, promise](const OpenReport &report) {
+                  runApplicationRoot(options);
+                  if (!report.keptCorruptFile.isEmpty())
+                      m_messages->show(QStringLiteral("Your browsing data could not be read, so a new, empty store "
+                                                      "was started. The damaged file was kept as %1")
+                                           .arg(report.keptCorruptFile),
+                                       12000);
+                  promise->finish();
+              })
+        .onFailed(this, [fail](const StartupException &e) { fail(e.error()); })
+        .onFailed(this, [fail](const DatabaseError &e) { fail({QStringLiteral("local database"), e.message()}); })
+        .onFailed(this, [fail] { fail({QStringLiteral("local database"), QStringLiteral("unknown error")}); });
     return done;
+}
+
+void AppServices::runApplicationRoot(const StartupOptions &options)
+{
+    m_messages = std::make_unique<MessageBar>(nullptr);
+    MessageBar::setInstance(m_messages.get());
+    m_tabs = std::make_unique<TabListNotifier>(nullptr);
+    TabListNotifier::setInstance(m_tabs.get());
+    openStartTabs(options.startUrls);
+    runRoot();
 }
 
 void AppServices::openStartTabs(const QStringList &urls)

@@ -12,6 +12,7 @@ class QQuickWindow;
 namespace nuvrela {
 
 class AppConfig;
+class MessageBar;
 class TabListNotifier;
 class WindowController;
 
@@ -51,6 +52,7 @@ public:
     AppConfig *config() const { return m_config.get(); }
     TabListNotifier *tabs() const { return m_tabs.get(); }
     WindowController *window() const { return m_window.get(); }
+    MessageBar *messages() const { return m_messages.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *rootWindow() const;
 
@@ -58,10 +60,12 @@ public:
 
 private:
     void prepareProfile(const StartupOptions &options);
+    void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
     void runRoot();
 
     std::unique_ptr<AppConfig> m_config;
+    std::unique_ptr<MessageBar> m_messages;
     std::unique_ptr<TabListNotifier> m_tabs;
     std::unique_ptr<WindowController> m_window;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -30,4 +30,11 @@ Window {
         objectName: "browserShellScreen"
         anchors.fill: parent
     }
+
+    MessageBarView {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        theme: window.theme
+    }
 }

@@ -1,4 +1,6 @@
 #include "ShellFixture.h"
+#include "LocalDatabase.h"
+#include "MessageBar.h"
 #include "WebViewController.h"
 
 #include <QDirIterator>
@@ -11,6 +13,15 @@ using namespace nuvrela;
 using namespace nuvrela::test;
 
 namespace {
+// Waits, with the event loop running, for a database answer.
+template <typename T> T await(QFuture<T> future)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
+        qFatal("database request timed out");
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
 QByteArray page(const QByteArray &title, const QByteArray &body = {})
 {
     return "<!doctype html><html><head>" + (title.isNull() ? QByteArray() : "<title>" + title + "</title>")
@@ -202,6 +213,83 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(popup).title(), u"Popup"_qs, 30000);
         QCOMPARE(m_app.tab(opener).url(), m_pages.url(u"/links.html"_qs).toString());
         m_app.screenshot(u"shell-popup-tab"_qs);
+    }
+
+    void eachFinishedLoadIsRecordedOnce()
+    {
+        await(LocalDatabase::db().clearHistory());
+        openAndWait(u"/a.html"_qs, u"Page A"_qs);
+        openAndWait(u"/untitled.html"_qs, m_pages.url(u"/untitled.html"_qs).toString());
+        QList<HistoryItem> history;
+        QTRY_VERIFY_WITH_TIMEOUT((history = await(LocalDatabase::db().allHistory())).size() == 2, 10000);
+        // Newest first.
+        QCOMPARE(history[1].title, u"Page A"_qs);
+        QCOMPARE(history[1].url, m_pages.url(u"/a.html"_qs).toString());
+        QCOMPARE(history[1].domain, u"127.0.0.1"_qs);
+        QCOMPARE(history[1].visitCount, 1);
+        QCOMPARE(history[1].isSynced, false);
+        QVERIFY(qAbs(history[1].visitTime.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(history[0].title, m_pages.url(u"/untitled.html"_qs).toString());
+        QTest::qWait(300);
+        QCOMPARE(await(LocalDatabase::db().allHistory()).size(), 2);
+    }
+
+    void starAddsThenRemovesABookmark()
+    {
+        openAndWait(u"/c.html"_qs, u"Page C"_qs);
+        const QString url = m_pages.url(u"/c.html"_qs).toString();
+        QVERIFY(!m_app.shell()->isBookmarked());
+
+        m_app.shell()->toggleBookmark();
+        QTRY_VERIFY(m_app.shell()->isBookmarked());
+        QTRY_COMPARE(m_app.services().messages()->text(), u"Bookmark added"_qs);
+        QVERIFY(m_app.services().messages()->isVisible());
+        m_app.screenshot(u"shell-bookmark-added"_qs);
+        std::optional<Bookmark> stored = await(LocalDatabase::db().findBookmarkByUrl(url));
+        QVERIFY(stored);
+        QCOMPARE(stored->title, u"Page C"_qs);
+        QCOMPARE(stored->isFolder, false);
+        QCOMPARE(stored->position, 0);
+        QVERIFY(!stored->parentUuid);
+        // The message goes after a second.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.services().messages()->isVisible(), 3000);
+
+        m_app.shell()->toggleBookmark();
+        QTRY_VERIFY(!m_app.shell()->isBookmarked());
+        QTRY_COMPARE(m_app.services().messages()->text(), u"Bookmark removed"_qs);
+        QVERIFY(!await(LocalDatabase::db().findBookmarkByUrl(url)));
+    }
+
+    void starOnTheDashboardDoesNothing()
+    {
+        m_app.services().messages()->hide();
+        const int before = int(await(LocalDatabase::db().allBookmarks()).size());
+        m_app.shell()->toggleBookmark();
+        QTest::qWait(300);
+        QVERIFY(!m_app.services().messages()->isVisible());
+        QVERIFY(!m_app.shell()->isBookmarked());
+        QCOMPARE(int(await(LocalDatabase::db().allBookmarks()).size()), before);
+    }
+
+    void starFollowsTheActiveTab()
+    {
+        const QString first = m_app.tabs().activeTabId();
+        openAndWait(u"/a.html"_qs, u"Page A"_qs);
+        m_app.shell()->toggleBookmark();
+        QTRY_VERIFY(m_app.shell()->isBookmarked());
+
+        m_app.tabs().addTab();
+        QTRY_VERIFY(!m_app.shell()->isBookmarked());
+        openAndWait(u"/b.html"_qs, u"Page B"_qs);
+        QTest::qWait(200);
+        QVERIFY(!m_app.shell()->isBookmarked());
+
+        m_app.tabs().selectTab(first);
+        QTRY_VERIFY(m_app.shell()->isBookmarked());
+        // The click on the star removes rather than adds a second one.
+        m_app.shell()->toggleBookmark();
+        QTRY_VERIFY(!m_app.shell()->isBookmarked());
+        QVERIFY(!await(LocalDatabase::db().findBookmarkByUrl(m_pages.url(u"/a.html"_qs).toString())));
     }
 
     void nothingIsWrittenOutsideTheProfile()

@@ -4,6 +4,10 @@
 
 Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_ConfigPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 
 // Makes the browser's QML modules importable from the tests.
 class Setup : public QObject

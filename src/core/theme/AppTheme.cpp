@@ -32,6 +32,17 @@ QString AppTheme::fontFamily()
     return fallbacks().first();
 }
 
+QString AppTheme::iconFontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/qt/qml/Nuvrela/Theme/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+    }();
+    return family;
+}
+
 ThemeData AppTheme::darkTheme()
 {
     ThemeData t;

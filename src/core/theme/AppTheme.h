@@ -59,6 +59,7 @@ class AppTheme : public QObject
     QML_SINGLETON
     Q_PROPERTY(nuvrela::ThemeData darkTheme READ darkTheme CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
     Q_PROPERTY(QColor cyan MEMBER cyan CONSTANT)
     Q_PROPERTY(QColor purple MEMBER purple CONSTANT)
     Q_PROPERTY(QColor pink MEMBER pink CONSTANT)
@@ -80,6 +81,8 @@ public:
     static ThemeData darkTheme();
     // "Segoe UI" where installed, else the first available fallback.
     static QString fontFamily();
+    // The embedded Material Icons font, loaded on first use.
+    static QString iconFontFamily();
 
     const QColor cyan = QColor::fromRgba(0xFF00F2FEu);
     const QColor purple = QColor::fromRgba(0xFF7F00FFu);

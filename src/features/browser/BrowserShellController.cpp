@@ -1,14 +1,23 @@
 #include "BrowserShellController.h"
 
 #include "AppConfig.h"
+#include "LocalDatabase.h"
+#include "MessageBar.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
+
+#include <QDateTime>
+#include <QUuid>
 
 namespace nuvrela {
 
 BrowserShellController::BrowserShellController(QObject *parent)
     : QObject(parent)
 {
+    if (TabListNotifier *list = tabs()) {
+        connect(list, &TabListNotifier::published, this, &BrowserShellController::refreshBookmarkStar);
+        refreshBookmarkStar();
+    }
 }
 
 std::optional<QString> BrowserShellController::targetFor(const QString &text, const QString &searchHost)
@@ -123,8 +132,88 @@ QUrl BrowserShellController::webPageComponentUrl() const
     return QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/Browser/web/WebPage.qml"));
 }
 
-void BrowserShellController::saveHistory(const QString &, const QString &)
+void BrowserShellController::saveHistory(const QString &title, const QString &url)
 {
+    if (url.isEmpty() || url == TabItem::blankUrl || !LocalDatabase::isInitialized())
+        return;
+    HistoryItem item;
+    item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.title = title.isEmpty() ? url : title;
+    item.url = url;
+    item.visitTime = QDateTime::currentDateTime();
+    const QUrl parsed(url, QUrl::TolerantMode);
+    item.domain = parsed.isValid() ? parsed.host() : QString();
+    item.visitCount = 1;
+    item.isSynced = false;
+    // Not waited for; a failure loses only this visit.
+    LocalDatabase::db().putHistoryItem(std::move(item));
+}
+
+void BrowserShellController::toggleBookmark()
+{
+    const TabListNotifier *list = tabs();
+    const TabItem active = list ? list->activeTab() : TabItem();
+    if (!active.isValid() || active.isBlank() || !LocalDatabase::isInitialized())
+        return;
+    const QString url = active.url();
+    const QString title = active.title();
+    Database &db = LocalDatabase::db();
+    // A result that lands after this shell is gone is dropped by the context.
+    db.findBookmarkByUrl(url).then(this, [this, &db, url, title](const std::optional<Bookmark> &found) {
+        if (!found) {
+            Bookmark bookmark;
+            bookmark.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            bookmark.title = title;
+            bookmark.url = url;
+            bookmark.isFolder = false;
+            bookmark.position = 0;
+            bookmark.createdAt = QDateTime::currentDateTime();
+            bookmark.isSynced = false;
+            db.putBookmark(std::move(bookmark)).then(this, [this, url](const Bookmark &) {
+                if (tabs()->activeTab().url() == url)
+                    setBookmarked(true);
+                showMessage(QStringLiteral("Bookmark added"));
+            });
+        } else {
+            db.deleteBookmark(found->id).then(this, [this](bool) {
+                // Another bookmark may still hold the address; the star
+                // shows what remains.
+                m_starUrl.clear();
+                refreshBookmarkStar();
+                showMessage(QStringLiteral("Bookmark removed"));
+            });
+        }
+    });
+}
+
+void BrowserShellController::refreshBookmarkStar()
+{
+    const TabListNotifier *list = tabs();
+    const TabItem active = list ? list->activeTab() : TabItem();
+    if (active.id() == m_starTabId && active.url() == m_starUrl)
+        return;
+    m_starTabId = active.id();
+    m_starUrl = active.url();
+    const quint64 lookup = ++m_starLookup;
+    if (!active.isValid() || active.isBlank() || !LocalDatabase::isInitialized()) {
+        setBookmarked(false);
+        return;
+    }
+    LocalDatabase::db().findBookmarkByUrl(active.url()).then(this, [this, lookup](const std::optional<Bookmark> &found) {
+        if (lookup == m_starLookup)
+            setBookmarked(found.has_value());
+    });
+}
+
+void BrowserShellController::setBookmarked(bool value)
+{
+    assign(m_isBookmarked, value);
+}
+
+void BrowserShellController::showMessage(const QString &text)
+{
+    if (MessageBar *bar = MessageBar::instance())
+        bar->show(text, 1000);
 }
 
 void BrowserShellController::assign(bool &field, bool value)

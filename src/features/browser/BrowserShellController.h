@@ -43,6 +43,8 @@ public:
     static std::optional<QString> targetFor(const QString &text, const QString &searchHost);
 
     Q_INVOKABLE void navigateToUrl(const QString &text);
+    // Bookmarks the active tab's page, or removes its bookmark.
+    Q_INVOKABLE void toggleBookmark();
     Q_INVOKABLE void openAiWithPrompt(const QString &prompt);
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
@@ -81,11 +83,15 @@ public:
 Q_SIGNALS:
     void stateChanged();
 
-protected:
-    // Records a finished page load; does not block the caller.
-    virtual void saveHistory(const QString &title, const QString &url);
-
 private:
+    // Records a finished page load; does not block the caller.
+    void saveHistory(const QString &title, const QString &url);
+    // Looks the active tab's address up when the active tab or its address
+    // changed, so the star always shows the page on screen.
+    void refreshBookmarkStar();
+    void setBookmarked(bool value);
+    void showMessage(const QString &text);
+
     void assign(bool &field, bool value);
     TabListNotifier *tabs() const;
     WebViewController *liveController() const;
@@ -100,6 +106,11 @@ private:
     bool m_isVpnActive = true;
     bool m_isBookmarked = false;
     std::optional<QString> m_pendingAiPrompt;
+    // What the star was last looked up for, and a counter that drops
+    // answers which arrive after a newer lookup started.
+    QString m_starTabId;
+    QString m_starUrl;
+    quint64 m_starLookup = 0;
 };
 
 } // namespace nuvrela

@@ -40,7 +40,7 @@ Rectangle {
         TextField {
             id: address
             objectName: "addressField"
-            width: root.width - x - 16
+            width: root.width - x - 64
             anchors.verticalCenter: parent.verticalCenter
             color: AppTheme.text
             selectByMouse: true
@@ -49,6 +49,12 @@ Rectangle {
                 root.shell.navigateToUrl(text);
                 focus = false;
             }
+        }
+        ToolButton {
+            objectName: "bookmarkStar"
+            text: root.shell.isBookmarked ? "\u2605" : "\u2606"
+            palette.buttonText: root.shell.isBookmarked ? AppTheme.amber : AppTheme.mutedText
+            onClicked: root.shell.toggleBookmark()
         }
     }
 }

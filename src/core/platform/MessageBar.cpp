@@ -1,0 +1,52 @@
+#include "MessageBar.h"
+
+#include <QQmlEngine>
+
+namespace nuvrela {
+
+namespace {
+MessageBar *s_instance = nullptr;
+}
+
+MessageBar::MessageBar(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &MessageBar::hide);
+}
+
+void MessageBar::show(const QString &text, int durationMs)
+{
+    m_text = text;
+    m_visible = true;
+    m_timer.start(durationMs);
+    Q_EMIT changed();
+}
+
+void MessageBar::hide()
+{
+    m_timer.stop();
+    if (!m_visible)
+        return;
+    m_visible = false;
+    Q_EMIT changed();
+}
+
+MessageBar *MessageBar::instance()
+{
+    return s_instance;
+}
+
+void MessageBar::setInstance(MessageBar *bar)
+{
+    s_instance = bar;
+}
+
+MessageBar *MessageBar::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(s_instance);
+    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
+    return s_instance;
+}
+
+} // namespace nuvrela

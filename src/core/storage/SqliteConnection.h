@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Bookmark.h"
+#include "BrowserSetting.h"
+#include "BrowserTab.h"
+#include "DownloadItem.h"
+#include "HistoryItem.h"
+#include "OpenReport.h"
+#include "TrigramSample.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace nuvrela {
+
+class SqliteStatement;
+
+// The synchronous SQLite connection behind Database. Not thread-safe: it
+// lives on the database worker thread (benchmarks and the seeders use it
+// directly). Every method throws DatabaseError on failure.
+class SqliteConnection
+{
+public:
+    SqliteConnection();
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    static QString fileNameIn(const QString &directory);
+
+    // Opens (creating if needed) <directory>/default.sqlite; a damaged file
+    // is moved aside and replaced by a fresh one.
+    OpenReport open(const QString &directory);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    enum class Durability {
+        // Synced to disk at commit: survives a power cut. For what the user
+        // did on purpose (bookmarks, clearing history, settings).
+        PowerSafe,
+        // Survives the process being killed; after a power cut the file is
+        // sound but the latest such commits may be gone. For page visits,
+        // which are many and must not hold up typing in the address bar.
+        CrashSafe,
+    };
+
+    // Runs body in one write transaction; nested calls join the outer one.
+    void write(const std::function<void()> &body, Durability durability = Durability::PowerSafe);
+
+    HistoryItem store(HistoryItem item);
+    Bookmark store(Bookmark bookmark);
+    DownloadItem store(DownloadItem download);
+    BrowserTab store(BrowserTab tab);
+    BrowserSetting store(BrowserSetting setting);
+
+    QList<HistoryItem> latestHistory(int limit);
+    QList<HistoryItem> historyPage(int offset, int limit);
+    QList<HistoryItem> searchHistory(const QString &input, int limit);
+    void clearHistory();
+    qint64 historyCount();
+
+    std::optional<Bookmark> findBookmarkByUrl(const QString &url);
+    bool deleteBookmark(qint64 id);
+    QList<Bookmark> allBookmarks();
+
+    QList<DownloadItem> allDownloads();
+    QList<BrowserTab> allBrowserTabs();
+    QList<BrowserSetting> allBrowserSettings();
+    std::optional<BrowserSetting> findBrowserSetting(const QString &key);
+
+    // Folds text the way the history search compares it.
+    static QString fold(const QString &text);
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    void openFile(const QString &filePath, const QString &directory);
+    void prepareSchema();
+    void ensureHistorySearch();
+    void rebuildHistorySearch();
+    void execute(const QByteArray &sql);
+    SqliteStatement &statement(const QByteArray &sql);
+
+    template <typename Record> Record storeRecord(Record record);
+    template <typename Record> void removeRecord(qint64 id);
+    template <typename Record> QList<Record> readRecords(const QByteArray &sqlTail, const std::function<void(SqliteStatement &)> &bind);
+    template <typename Record> void prepareTable();
+
+    void ensureTrigramSample();
+    void insertHistorySearchRow(const HistoryItem &item);
+    void removeHistorySearchRow(qint64 id);
+
+    void setDurability(Durability durability);
+
+    sqlite3 *m_db = nullptr;
+    std::optional<Durability> m_durability;
+    TrigramSample m_trigramSample;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
+};
+
+} // namespace nuvrela

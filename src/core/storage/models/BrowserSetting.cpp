@@ -1,0 +1,7 @@
+#include "BrowserSetting.h"
+
+namespace nuvrela {
+
+BrowserSetting::BrowserSetting() = default;
+
+} // namespace nuvrela

@@ -1,0 +1,7 @@
+#include "BrowserTab.h"
+
+namespace nuvrela {
+
+BrowserTab::BrowserTab() = default;
+
+} // namespace nuvrela

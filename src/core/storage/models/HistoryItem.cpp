@@ -1,0 +1,7 @@
+#include "HistoryItem.h"
+
+namespace nuvrela {
+
+HistoryItem::HistoryItem() = default;
+
+} // namespace nuvrela

@@ -1,0 +1,16 @@
+import QtQuick
+import Nuvrela.Theme
+
+// One Material Design icon, named by its ligature ("arrow_back_ios_new").
+Text {
+    property string name
+    property real size: 18
+
+    text: name
+    font.family: AppTheme.iconFontFamily
+    font.pixelSize: size
+    color: AppTheme.mutedText
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    renderType: Text.QtRendering
+}
