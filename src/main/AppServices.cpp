@@ -2,10 +2,15 @@
 
 #include "AppConfig.h"
 #include "AppTheme.h"
+#include "AuthProviders.h"
 #include "BrowserShellController.h"
 #include "DatabaseError.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
+#include "NuvrelaLocalStorage.h"
+#include "ServiceProviders.h"
+#include "SupabaseAuthClient.h"
+#include "SupabaseSettings.h"
 #include "StartupException.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
@@ -16,7 +21,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPromise>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -29,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AppPlugin)
 
 namespace nuvrela {
@@ -53,7 +61,8 @@ AppServices::AppServices(QObject *parent)
 
 AppServices::~AppServices()
 {
-    // The engine's objects refer to the singletons: drop it first.
+    // The engine's objects refer to the singletons: drop them first.
+    m_root.reset();
     m_engine.reset();
     MessageBar::setInstance(nullptr);
     TabListNotifier::setInstance(nullptr);
@@ -129,6 +138,8 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         font.setFamilies(AppTheme::darkTheme().fontFallbacks);
         QGuiApplication::setFont(font);
         prepareProfile(options);
+        m_messages = std::make_unique<MessageBar>(nullptr);
+        MessageBar::setInstance(m_messages.get());
 
         // Step 2: window control.
         m_window = std::make_unique<WindowController>(nullptr);
@@ -146,31 +157,49 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         return done;
     }
 
-    // Step 4: the hosted authentication client with the session store.
-    // (Filled in with the accounts service.)
-
-    // Step 5: the local database, then step 6: the application root.
-    LocalDatabase::initialize(m_config->dataDir())
+    // Step 4: the hosted authentication client with the session store, then
+    // step 5: the local database, then step 6: the application root.
+    initializeAuthentication()
         .then(this,
-              [this, options, promise](const OpenReport &report) {
-                  runApplicationRoot(options);
-                  if (!report.keptCorruptFile.isEmpty())
-                      m_messages->show(QStringLiteral("Your browsing data could not be read, so a new, empty store "
-                                                      "was started. The damaged file was kept as %1")
-                                           .arg(report.keptCorruptFile),
-                                       12000);
-                  promise->finish();
+              [this, options, promise, fail] {
+                  LocalDatabase::initialize(m_config->dataDir())
+                      .then(this,
+                            [this, options, promise](const OpenReport &report) {
+                                runApplicationRoot(options);
+                                if (!report.keptCorruptFile.isEmpty())
+                                    m_messages->show(
+                                        QStringLiteral("Your browsing data could not be read, so a new, empty store "
+                                                       "was started. The damaged file was kept as %1")
+                                            .arg(report.keptCorruptFile),
+                                        12000);
+                                promise->finish();
+                            })
+                      .onFailed(this, [fail](const StartupException &e) { fail(e.error()); })
+                      .onFailed(this, [fail](const DatabaseError &e) {
+                          fail({QStringLiteral("local database"), e.message()});
+                      })
+                      .onFailed(this, [fail] { fail({QStringLiteral("local database"), QStringLiteral("unknown error")}); });
               })
-        .onFailed(this, [fail](const StartupException &e) { fail(e.error()); })
-        .onFailed(this, [fail](const DatabaseError &e) { fail({QStringLiteral("local database"), e.message()}); })
-        .onFailed(this, [fail] { fail({QStringLiteral("local database"), QStringLiteral("unknown error")}); });
+        .onFailed(this, [fail] { fail({QStringLiteral("authentication client"), QStringLiteral("unknown error")}); });
     return done;
+}
+
+QFuture<void> AppServices::initializeAuthentication()
+{
+    auto *storage = new NuvrelaLocalStorage(this);
+    // Without a keychain the session lives only as long as this process.
+    connect(storage, &NuvrelaLocalStorage::persistenceUnavailable, this,
+            [this](const QString &message) { m_messages->show(message, 10000); });
+    SupabaseSettings settings;
+    settings.url = m_config->supabaseUrl();
+    settings.anonKey = m_config->supabaseAnonKey();
+    return supabaseClientProvider()->initialize(settings, storage);
 }
 
 void AppServices::runApplicationRoot(const StartupOptions &options)
 {
-    m_messages = std::make_unique<MessageBar>(nullptr);
-    MessageBar::setInstance(m_messages.get());
+    // Created before the root so it hears the initial session event.
+    authNotifierProvider();
     m_tabs = std::make_unique<TabListNotifier>(nullptr);
     TabListNotifier::setInstance(m_tabs.get());
     openStartTabs(options.startUrls);
@@ -200,28 +229,31 @@ void AppServices::openStartTabs(const QStringList &urls)
 
 void AppServices::runRoot()
 {
-    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QStringList warnings;
-    QObject::connect(m_engine.get(), &QQmlApplicationEngine::warnings, this,
-                     [&warnings](const QList<QQmlError> &list) {
-                         for (const QQmlError &e : list)
-                             warnings.append(e.toString());
-                     });
-    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/NuvrelaBrowserApp.qml")));
-    QQuickWindow *root = rootWindow();
-    if (!root)
+    connect(m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/NuvrelaBrowserApp.qml")));
+    QObject *object = component.beginCreate(m_engine->rootContext());
+    auto *root = qobject_cast<QQuickItem *>(object);
+    if (!root) {
+        delete object;
+        QStringList errors;
+        for (const QQmlError &e : component.errors())
+            errors.append(e.toString());
         fail(QStringLiteral("application root"),
-             warnings.isEmpty() ? QStringLiteral("the root view did not load") : warnings.join(QLatin1String("; ")));
-    QObject::disconnect(m_engine.get(), &QQmlApplicationEngine::warnings, this, nullptr);
-    m_window->attach(root);
+             errors.isEmpty() ? QStringLiteral("the root view did not load") : errors.join(QLatin1String("; ")));
+    }
+    // The root goes into the window that step 3 may already be showing.
+    QQuickWindow *window = m_window->window();
+    root->setParentItem(window->contentItem());
+    component.completeCreate();
+    m_root.reset(root);
+    window->setTitle(root->property("title").toString());
 }
 
 QQuickWindow *AppServices::rootWindow() const
 {
-    if (!m_engine || m_engine->rootObjects().isEmpty())
-        return nullptr;
-    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    return m_root && m_window ? m_window->window() : nullptr;
 }
 
 } // namespace nuvrela

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-class QQmlApplicationEngine;
+class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace nuvrela {
@@ -53,13 +54,14 @@ public:
     TabListNotifier *tabs() const { return m_tabs.get(); }
     WindowController *window() const { return m_window.get(); }
     MessageBar *messages() const { return m_messages.get(); }
-    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    QQmlEngine *engine() const { return m_engine.get(); }
     QQuickWindow *rootWindow() const;
 
     static QString resolveProfileDir(const QString &requested);
 
 private:
     void prepareProfile(const StartupOptions &options);
+    QFuture<void> initializeAuthentication();
     void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
     void runRoot();
@@ -68,7 +70,8 @@ private:
     std::unique_ptr<MessageBar> m_messages;
     std::unique_ptr<TabListNotifier> m_tabs;
     std::unique_ptr<WindowController> m_window;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickItem> m_root;
 };
 
 } // namespace nuvrela

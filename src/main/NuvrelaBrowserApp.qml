@@ -3,21 +3,15 @@ import QtQuick.Controls.Material
 import Nuvrela.Theme
 import Nuvrela.Browser
 
-// The application root: the one frameless window, its theme and the page of
-// the current route ("/" shows the browser shell).
-Window {
+// The application root, shown in the one frameless window: its theme and
+// the page of the current route ("/" shows the browser shell).
+Item {
     id: window
 
     readonly property var theme: AppTheme.darkTheme
+    readonly property string title: "Nuvrela Browser"
 
-    title: "Nuvrela Browser"
-    visible: false
-    color: "transparent"
-    flags: Qt.Window | Qt.FramelessWindowHint
-    minimumWidth: 800
-    minimumHeight: 600
-    width: 1366
-    height: 768
+    anchors.fill: parent
 
     Material.theme: Material.Dark
     Material.accent: theme.primary

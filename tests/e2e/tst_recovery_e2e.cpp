@@ -67,6 +67,9 @@ int main(int argc, char *argv[])
         qFatal("cannot prepare the damaged file");
     file.close();
 
+    // No keychain for this process: the session store keeps to memory
+    // instead of waiting on a Secret Service that may never answer.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     AppServices::prepareProcess(options);
     QGuiApplication app(argc, argv);
     RecoveryE2ETest test(options);

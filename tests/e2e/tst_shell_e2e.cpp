@@ -323,6 +323,9 @@ int main(int argc, char *argv[])
 
     StartupOptions options;
     options.profileDir = root.filePath(u"profile"_qs);
+    // No keychain for this process: the session store keeps to memory
+    // instead of waiting on a Secret Service that may never answer.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     AppServices::prepareProcess(options);
     QGuiApplication app(argc, argv);
     ShellE2ETest test(options, home);

@@ -25,6 +25,10 @@ bool WindowController::initialize(QString *error)
             *error = QStringLiteral("no screen is available on platform \"%1\"").arg(QGuiApplication::platformName());
         return false;
     }
+    if (!m_window) {
+        m_window = std::make_unique<QQuickWindow>();
+        connect(m_window.get(), &QWindow::windowStateChanged, this, &WindowController::windowStateChanged);
+    }
     return true;
 }
 
@@ -33,24 +37,16 @@ void WindowController::waitUntilReadyToShow(const WindowOptions &options, std::f
     m_options = options;
     m_completion = std::move(completion);
     m_pending = true;
+    // The window exists from initialize() on, so it is ready at once; the
+    // caller still does not wait on anything the platform does with it.
     if (m_window)
-        applyOptions();
-}
-
-void WindowController::attach(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    m_window = window;
-    connect(window, &QWindow::windowStateChanged, this, &WindowController::windowStateChanged);
-    if (m_pending)
         applyOptions();
 }
 
 void WindowController::applyOptions()
 {
     m_pending = false;
-    QQuickWindow *w = m_window;
+    QQuickWindow *w = m_window.get();
     Qt::WindowFlags flags = Qt::Window;
     if (m_options.frameless)
         flags |= Qt::FramelessWindowHint;

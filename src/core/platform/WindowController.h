@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 class QJSEngine;
 class QQmlEngine;
@@ -38,14 +39,15 @@ public:
     // instead of asking create() for the one AppServices owns.
     explicit WindowController(QObject *parent);
 
-    // Checks that the platform gives us somewhere to put a window.
+    // Checks that the platform gives us somewhere to put a window and makes
+    // the (still hidden) main window, so it can appear before the rest of
+    // start-up has finished.
     bool initialize(QString *error);
 
-    // Remembers the options and the completion; both are applied as soon as
-    // the window is attached (ready to be shown). Does not wait.
+    // Applies the options as soon as the window is ready to be shown, then
+    // runs the completion. Does not wait.
     void waitUntilReadyToShow(const WindowOptions &options, std::function<void()> completion);
-    void attach(QQuickWindow *window);
-    QQuickWindow *window() const { return m_window; }
+    QQuickWindow *window() const { return m_window.get(); }
 
     // Shows the window (restoring it if minimised), makes it active and
     // gives it the keyboard focus.
@@ -69,7 +71,7 @@ Q_SIGNALS:
 private:
     void applyOptions();
 
-    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<QQuickWindow> m_window;
     WindowOptions m_options;
     std::function<void()> m_completion;
     bool m_pending = false;

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ApiResult.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace nuvrela {
+
+class AuthSessionSource;
+
+// The one gateway to the browser's own backend API. Sends JSON requests below
+// the configured base URL, puts the current session's bearer token on every
+// request, and on a 401 renews the session and repeats the request once.
+//
+// Runs on the thread that owns it (the UI thread); nothing blocks.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    static constexpr int kConnectTimeoutMs = 15000;
+    static constexpr qint64 kMaxResponseBytes = 8 * 1024 * 1024;
+
+    // `sessionSource` must outlive this client. A base URL that is neither
+    // HTTPS nor plain HTTP to a loopback host is refused: every request then
+    // fails at once with a configuration error.
+    ApiClient(const QUrl &baseUrl, AuthSessionSource *sessionSource, QObject *parent = nullptr);
+    ~ApiClient() override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    bool isConfigured() const { return m_configurationError.isEmpty(); }
+    QString configurationError() const { return m_configurationError; }
+
+    // POSTs `body` as JSON to the base URL followed by `path` ("/ai/chat").
+    // The future always finishes with a result; failures are values, not exceptions.
+    QFuture<ApiResult> post(const QString &path, const QJsonObject &body, const Headers &headers = {});
+    // The same with a body the caller serialised itself, for callers that need
+    // a fixed key order.
+    QFuture<ApiResult> postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers = {});
+
+    // Only tests shorten this; the product keeps 15 seconds.
+    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+
+private:
+    struct RequestOptions
+    {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        Headers headers;
+        bool isRepeat = false;
+    };
+    using Completion = std::function<void(const ApiResult &)>;
+
+    void send(RequestOptions options, Completion done);
+    void handleFailure(const RequestOptions &options, const ApiError &error, const Completion &done);
+    QUrl urlFor(const QString &path) const;
+
+    QUrl m_baseUrl;
+    QString m_configurationError;
+    AuthSessionSource *m_sessionSource;
+    QNetworkAccessManager *m_network;
+    int m_connectTimeoutMs = kConnectTimeoutMs;
+};
+
+} // namespace nuvrela
