@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qttest
   qml6-module-qtwebchannel
-  libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev libxcb1-dev
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-dejavu-core
   xvfb xauth x11-utils xdotool libgl1-mesa-dri
   dbus dbus-x11 gnome-keyring libsecret-tools

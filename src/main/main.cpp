@@ -6,7 +6,10 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTextStream>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 
 using namespace nuvrela;
@@ -22,14 +25,23 @@ int reportFailure(const StartupError &error)
 // presented in each second to stderr.
 void startFrameStats(QQuickWindow *window)
 {
-    auto *frames = new int(0);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+    struct Stats
+    {
+        int frames = 0;
+        QElapsedTimer clock;
+    };
+    auto stats = std::make_shared<Stats>();
+    stats->clock.start();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [stats] { ++stats->frames; });
     auto *timer = new QTimer(window);
-    QObject::connect(timer, &QTimer::timeout, window, [frames] {
-        std::fprintf(stderr, "frames-per-second %d\n", std::exchange(*frames, 0));
+    timer->setTimerType(Qt::PreciseTimer);
+    // Scaled by the real interval, since a timer may fire a little late.
+    QObject::connect(timer, &QTimer::timeout, window, [stats] {
+        const qint64 elapsed = std::max<qint64>(stats->clock.restart(), 1);
+        const long fps = std::lround(std::exchange(stats->frames, 0) * 1000.0 / double(elapsed));
+        std::fprintf(stderr, "frames-per-second %ld\n", fps);
         std::fflush(stderr);
     });
-    QObject::connect(window, &QObject::destroyed, [frames] { delete frames; });
     timer->start(1000);
 }
 
