@@ -246,6 +246,9 @@ void AppServices::runRoot()
     // The root goes into the window that step 3 may already be showing.
     QQuickWindow *window = m_window->window();
     root->setParentItem(window->contentItem());
+    // Also in the window's object tree, so findChild() from the window sees
+    // the views; m_root still decides when it is deleted.
+    root->setParent(window->contentItem());
     component.completeCreate();
     m_root.reset(root);
     window->setTitle(root->property("title").toString());

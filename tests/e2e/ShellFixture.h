@@ -37,7 +37,10 @@ public:
     QQuickWindow *window() { return m_services.rootWindow(); }
     BrowserShellController *shell()
     {
-        return window()->findChild<BrowserShellController *>(QStringLiteral("shellController"));
+        auto *found = window()->findChild<BrowserShellController *>(QStringLiteral("shellController"));
+        if (!found)
+            qFatal("the shell controller is not in the window");
+        return found;
     }
     // Searches the visual tree: repeater and loader items are not always
     // QObject children of the item they are shown in.
