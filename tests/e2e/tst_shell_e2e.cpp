@@ -1,3 +1,4 @@
+#include "AwaitFuture.h"
 #include "ShellFixture.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
@@ -13,15 +14,6 @@ using namespace nuvrela;
 using namespace nuvrela::test;
 
 namespace {
-// Waits, with the event loop running, for a database answer.
-template <typename T> T await(QFuture<T> future)
-{
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
-        qFatal("database request timed out");
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
 QByteArray page(const QByteArray &title, const QByteArray &body = {})
 {
     return "<!doctype html><html><head>" + (title.isNull() ? QByteArray() : "<title>" + title + "</title>")
