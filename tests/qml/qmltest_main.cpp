@@ -1,3 +1,7 @@
+#include "tabs/TabListEditor.h"
+#include "TabListNotifier.h"
+#include "WindowController.h"
+
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
@@ -15,7 +19,18 @@ class Setup : public QObject
     Q_OBJECT
 
 public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/qt/qml")); }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // The singletons the composition root would own: one tab list per
+        // test file, and a window control without a window.
+        if (!nuvrela::TabListNotifier::instance())
+            nuvrela::TabListNotifier::setInstance(new nuvrela::TabListNotifier(this));
+        if (!nuvrela::WindowController::instance())
+            nuvrela::WindowController::setInstance(new nuvrela::WindowController(this));
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",
+                                     new nuvrela::test::TabListEditor(this));
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(nuvrela_qml, Setup)

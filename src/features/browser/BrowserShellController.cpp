@@ -1,6 +1,8 @@
 #include "BrowserShellController.h"
 
 #include "AppConfig.h"
+#include "AuthNotifier.h"
+#include "AuthProviders.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "TabListNotifier.h"
@@ -85,6 +87,14 @@ void BrowserShellController::reloadOrStop()
         view->stop();
     else
         view->reload();
+}
+
+void BrowserShellController::logout()
+{
+    Q_EMIT logoutRequested();
+    // The sign-in gate reacts to the new authentication state; the result
+    // (a failed sign-out still signs out locally) is not waited for here.
+    authNotifierProvider()->logout();
 }
 
 void BrowserShellController::openInNewTab(const QUrl &url)

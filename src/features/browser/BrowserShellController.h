@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
     Q_INVOKABLE void reloadOrStop();
+    // Asks for the sign-out; whoever owns the session answers the signal.
+    Q_INVOKABLE void logout();
     // Opens an address in a new tab at the end of the list (links that ask
     // for a new window).
     Q_INVOKABLE void openInNewTab(const QUrl &url);
@@ -82,6 +84,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    void logoutRequested();
 
 private:
     // Records a finished page load; does not block the caller.

@@ -29,7 +29,7 @@ Rectangle {
             width: parent.width
             height: 40
 
-            TabStripStandIn {
+            DraggableTabBar {
                 width: titleRow.width - windowButtons.width
                 height: titleRow.height
                 onShowTabSwitcher: controller.showTabSwitcher = true
@@ -41,15 +41,35 @@ Rectangle {
             }
         }
 
-        ToolbarStandIn {
+        BrowserToolbar {
+            objectName: "browserToolbar"
             width: parent.width
-            shell: controller
+            canGoBack: TabListNotifier.activeTab.canGoBack
+            canGoForward: TabListNotifier.activeTab.canGoForward
+            isLoading: TabListNotifier.activeTab.isLoading
+            currentUrl: TabListNotifier.activeTab.isValid ? TabListNotifier.activeTab.url : "about:blank"
+            isBookmarked: controller.isBookmarked
+            isVpnActive: controller.isVpnActive
+            isAiOpen: controller.showAiDrawer
+            onBack: controller.goBack()
+            onForward: controller.goForward()
+            onReloadOrStop: controller.reloadOrStop()
+            onNavigate: text => controller.navigateToUrl(text)
+            onToggleBookmark: controller.toggleBookmark()
+            onToggleAi: controller.showAiDrawer = !controller.showAiDrawer
+            onOpenVpn: controller.showVpnDialog = true
+            onToggleBookmarks: controller.showBookmarksPanel = !controller.showBookmarksPanel
+            onToggleHistory: controller.showHistoryPanel = !controller.showHistoryPanel
+            onToggleDownloads: controller.showDownloadsPanel = !controller.showDownloadsPanel
+            onOpenSettings: controller.showSettings = true
+            onNewTab: TabListNotifier.addTab()
+            onLogout: controller.logout()
         }
 
-        // The bookmarks bar's place.
-        Item {
+        BookmarksBar {
+            objectName: "bookmarksBar"
             width: parent.width
-            height: 0
+            onOpenBookmarks: controller.showBookmarksPanel = true
         }
     }
 
@@ -75,6 +95,16 @@ Rectangle {
                     shell: controller
                 }
             }
+        }
+
+        // Layer 6 of the content area: above the side panels, below the
+        // dialogs. The overview is made when shown and dropped when hidden.
+        TabSwitcherLayer {
+            anchors.fill: parent
+            z: 6
+            shown: controller.showTabSwitcher
+            backdrop: pages
+            onClose: controller.showTabSwitcher = false
         }
     }
 }

@@ -3,11 +3,28 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include <atomic>
+
 namespace nuvrela {
+
+namespace {
+std::atomic<int> s_liveCount = 0;
+}
 
 WebViewController::WebViewController(QObject *parent)
     : QObject(parent)
 {
+    ++s_liveCount;
+}
+
+WebViewController::~WebViewController()
+{
+    --s_liveCount;
+}
+
+int WebViewController::liveCount()
+{
+    return s_liveCount;
 }
 
 void WebViewController::setView(QObject *view)

@@ -19,6 +19,12 @@ class WebViewController : public QObject
 
 public:
     explicit WebViewController(QObject *parent = nullptr);
+    ~WebViewController() override;
+
+    // How many controllers exist right now. Each lives exactly as long as its
+    // tab's web view, so this is the number of live web views; leak checks
+    // read it.
+    static int liveCount();
 
     QObject *view() const { return m_view; }
     void setView(QObject *view);

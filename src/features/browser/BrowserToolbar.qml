@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Layouts
+import Nuvrela.Browser
+import Nuvrela.Theme
+
+// The row under the tab strip: navigation, the address bar, the AI pill,
+// shield, panel buttons and the main menu. Draws what the shell hands it and
+// reports clicks upwards.
+Rectangle {
+    id: root
+
+    required property bool canGoBack
+    required property bool canGoForward
+    required property bool isLoading
+    required property string currentUrl
+    required property bool isBookmarked
+    required property bool isVpnActive
+    required property bool isAiOpen
+
+    readonly property alias omnibox: omnibox
+    readonly property alias menu: menu
+
+    signal back()
+    signal forward()
+    signal reloadOrStop()
+    signal navigate(string text)
+    signal toggleBookmark()
+    signal toggleAi()
+    signal openVpn()
+    signal toggleBookmarks()
+    signal toggleHistory()
+    signal toggleDownloads()
+    signal openSettings()
+    signal newTab()
+    signal logout()
+
+    implicitHeight: 50
+    color: AppTheme.raisedSurface
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 0.8
+        color: "#1AFFFFFF"
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 2
+
+        ToolbarIconButton {
+            objectName: "backButton"
+            iconName: "arrow_back_ios_new"
+            iconSize: 16
+            iconColor: enabled ? AppTheme.text : AppTheme.dimText
+            enabled: root.canGoBack
+            tooltip: qsTr("Back")
+            onClicked: root.back()
+        }
+
+        ToolbarIconButton {
+            objectName: "forwardButton"
+            iconName: "arrow_forward_ios"
+            iconSize: 16
+            iconColor: enabled ? AppTheme.text : AppTheme.dimText
+            enabled: root.canGoForward
+            tooltip: qsTr("Forward")
+            onClicked: root.forward()
+        }
+
+        ToolbarIconButton {
+            objectName: "reloadButton"
+            iconName: root.isLoading ? "close" : "refresh"
+            iconSize: 18
+            iconColor: AppTheme.text
+            tooltip: root.isLoading ? qsTr("Stop") : qsTr("Reload")
+            onClicked: root.reloadOrStop()
+        }
+
+        AddressBarOmnibox {
+            id: omnibox
+            objectName: "addressBar"
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            Layout.preferredHeight: 36
+            currentUrl: root.currentUrl
+            isBookmarked: root.isBookmarked
+            onNavigate: text => root.navigate(text)
+            onToggleBookmark: root.toggleBookmark()
+        }
+
+        AiPillButton {
+            objectName: "aiButton"
+            Layout.rightMargin: 6
+            isAiOpen: root.isAiOpen
+            onClicked: root.toggleAi()
+        }
+
+        ToolbarIconButton {
+            objectName: "shieldButton"
+            iconName: "shield"
+            iconColor: root.isVpnActive ? AppTheme.green : AppTheme.dimText
+            tooltip: root.isVpnActive ? qsTr("Shield & VPN Active") : qsTr("VPN Disconnected")
+            onClicked: root.openVpn()
+        }
+
+        ToolbarIconButton {
+            objectName: "bookmarksButton"
+            iconName: "bookmark_border"
+            tooltip: qsTr("Bookmarks")
+            onClicked: root.toggleBookmarks()
+        }
+
+        ToolbarIconButton {
+            objectName: "historyButton"
+            iconName: "history"
+            tooltip: qsTr("History")
+            onClicked: root.toggleHistory()
+        }
+
+        ToolbarIconButton {
+            objectName: "downloadsButton"
+            iconName: "download"
+            tooltip: qsTr("Downloads")
+            onClicked: root.toggleDownloads()
+        }
+
+        BraveMenuDropdown {
+            id: menu
+            onNewTab: root.newTab()
+            onToggleAi: root.toggleAi()
+            onOpenVpn: root.openVpn()
+            onToggleBookmarks: root.toggleBookmarks()
+            onToggleHistory: root.toggleHistory()
+            onToggleDownloads: root.toggleDownloads()
+            onOpenSettings: root.openSettings()
+            onClearData: root.openSettings()
+            onLogout: root.logout()
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Nuvrela.Theme
+import Nuvrela.Widgets
+
+// A round icon button of the toolbar and the address bar, with an optional
+// hover tooltip.
+AbstractButton {
+    id: root
+
+    required property string iconName
+    property real iconSize: 20
+    property color iconColor: AppTheme.mutedText
+    property string tooltip
+
+    implicitWidth: 36
+    implicitHeight: 36
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+
+    ToolTip.text: tooltip
+    ToolTip.visible: hovered && tooltip.length > 0
+    ToolTip.delay: 500
+
+    background: Rectangle {
+        radius: Math.min(width, height) / 2
+        color: root.pressed ? "#26FFFFFF" : "#14FFFFFF"
+        opacity: root.enabled && (root.hovered || root.pressed) ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation { duration: 120 }
+        }
+    }
+
+    contentItem: MaterialIcon {
+        name: root.iconName
+        size: root.iconSize
+        color: root.iconColor
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace nuvrela {
+
+// The open tabs that match the tab overview's filter text, in tab-list order.
+class TabFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Taken as typed: not trimmed, so a lone space is a real query.
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    // Filters the application's tab list unless another source is set.
+    explicit TabFilterModel(QObject *parent = nullptr);
+
+    // Whether a tab with this title and address is shown for the query.
+    static bool matches(const QString &query, const QString &title, const QString &url);
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    int count() const { return rowCount(); }
+
+Q_SIGNALS:
+    void queryChanged();
+    void countChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString m_query;
+};
+
+} // namespace nuvrela

@@ -1,0 +1,24 @@
+#include "TabListEditor.h"
+
+#include "TabListNotifier.h"
+
+namespace nuvrela::test {
+
+void TabListEditor::setPage(const QString &tabId, const QString &title, const QString &url, bool isLoading)
+{
+    TabItem::Change change;
+    change.title = title;
+    change.url = url;
+    change.isLoading = isLoading;
+    TabListNotifier::instance()->updateTab(tabId, change);
+}
+
+void TabListEditor::reset()
+{
+    TabListNotifier *tabs = TabListNotifier::instance();
+    while (tabs->count() > 1)
+        tabs->closeTab(tabs->tabs().last().id());
+    tabs->closeTab(tabs->tabs().first().id());
+}
+
+} // namespace nuvrela::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace nuvrela::test {
+
+// Lets view tests give tabs the page state that web views would report.
+class TabListEditor : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void setPage(const QString &tabId, const QString &title, const QString &url, bool isLoading);
+    // Closes every tab; the list starts over with one new blank tab.
+    Q_INVOKABLE void reset();
+};
+
+} // namespace nuvrela::test

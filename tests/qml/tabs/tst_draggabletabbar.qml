@@ -1,0 +1,216 @@
+import QtQuick
+import QtTest
+import QtQuick.Controls
+import Nuvrela.Tabs
+import Nuvrela.TestSupport
+
+Item {
+    id: scene
+    width: 720
+    height: 120
+
+    Component {
+        id: stripComponent
+        DraggableTabBar {
+            width: scene.width
+            height: 40
+        }
+    }
+
+    SignalSpy { id: switcherSpy; signalName: "showTabSwitcher" }
+    SignalSpy { id: dragSpy; signalName: "windowDragStarted" }
+
+    TestCase {
+        id: test
+        name: "DraggableTabBar"
+        when: windowShown
+
+        property var strip
+
+        function init() {
+            TabListEditor.reset();
+            strip = createTemporaryObject(stripComponent, scene);
+            verify(strip);
+            switcherSpy.target = strip;
+            dragSpy.target = strip;
+            switcherSpy.clear();
+            dragSpy.clear();
+            mouseMove(scene, 700, 110);
+            waitForRendering(strip);
+        }
+
+        function tile(index) {
+            strip.tileList.forceLayout();
+            return strip.tileList.itemAtIndex(index);
+        }
+        function tileOf(tabId) {
+            for (let i = 0; i < strip.tileList.count; ++i) {
+                const t = tile(i);
+                if (t && t.tabId === tabId)
+                    return t;
+            }
+            return null;
+        }
+        function addTabs(n) {
+            for (let i = 0; i < n; ++i)
+                TabListNotifier.addTab();
+        }
+        function chipText() {
+            return findChild(strip, "tabCountText").text;
+        }
+        // Clicks a tile's close button the way a user must: hover first.
+        function clickClose(t) {
+            mouseMove(t, 100, 20);
+            tryCompare(t.closeButton, "visible", true);
+            mouseClick(t.closeButton);
+        }
+
+        function test_startState() {
+            compare(strip.tileList.count, 1);
+            const t = tile(0);
+            compare(t.titleItem.text, "New Tab");
+            compare(t.isActive, true);
+            compare(t.closeButton.visible, true);
+            compare(chipText(), "1");
+        }
+
+        function test_newTabButton() {
+            const first = TabListNotifier.activeTabId;
+            mouseClick(findChild(strip, "newTabButton"));
+            compare(TabListNotifier.count, 2);
+            compare(chipText(), "2");
+            const added = tile(1);
+            compare(added.tabId, TabListNotifier.activeTabId);
+            verify(added.tabId !== first);
+            compare(added.isActive, true);
+            compare(tile(0).isActive, false);
+            compare(tile(0).closeButton.visible, false);
+            verify(added.x > tile(0).x);
+        }
+
+        function test_closeFollowsTabList_data() {
+            // Three tabs a, b, c; `active` is made active, `close` is closed.
+            return [
+                { tag: "first active, close it", active: 0, close: 0, expected: 1 },
+                { tag: "last active, close it", active: 2, close: 2, expected: 1 },
+                { tag: "middle active, close it", active: 1, close: 1, expected: 0 },
+                { tag: "close an inactive one", active: 2, close: 0, expected: 2 },
+            ];
+        }
+
+        function test_closeFollowsTabList(data) {
+            addTabs(2);
+            const ids = [0, 1, 2].map(i => TabListNotifier.tabAt(i).id);
+            mouseClick(tileOf(ids[data.active]), 60, 20);
+            compare(TabListNotifier.activeTabId, ids[data.active]);
+            clickClose(tileOf(ids[data.close]));
+            compare(TabListNotifier.count, 2);
+            compare(chipText(), "2");
+            verify(!tileOf(ids[data.close]));
+            compare(TabListNotifier.activeTabId, ids[data.expected]);
+            compare(tileOf(ids[data.expected]).isActive, true);
+        }
+
+        function test_closingTheOnlyTab() {
+            const only = TabListNotifier.activeTabId;
+            TabListEditor.setPage(only, "Somewhere", "http://127.0.0.1/x", false);
+            clickClose(tile(0));
+            compare(strip.tileList.count, 1);
+            const t = tile(0);
+            verify(t.tabId !== only);
+            compare(t.titleItem.text, "New Tab");
+            compare(t.isActive, true);
+            compare(chipText(), "1");
+        }
+
+        function test_pageStateOnTile() {
+            const id = TabListNotifier.activeTabId;
+            TabListEditor.setPage(id, "", "http://127.0.0.1/slow", true);
+            const t = tile(0);
+            compare(t.titleItem.text, "New Tab");
+            compare(findChild(t, "tabSpinner").visible, true);
+            compare(findChild(t, "tabGlobe").visible, false);
+            TabListEditor.setPage(id, "Loaded", "http://127.0.0.1/slow", false);
+            compare(t.titleItem.text, "Loaded");
+            compare(findChild(t, "tabSpinner").visible, false);
+        }
+
+        function test_singleClickSelects() {
+            addTabs(1);
+            const first = TabListNotifier.tabAt(0).id;
+            mouseClick(tile(0), 60, 20);
+            compare(TabListNotifier.activeTabId, first);
+            compare(TabListNotifier.count, 2);
+            compare(dragSpy.count, 0);
+        }
+
+        function test_dragOnTileMovesWindowWithoutSelecting() {
+            addTabs(1);
+            const active = TabListNotifier.activeTabId;
+            const t = tile(0);
+            mousePress(t, 60, 20);
+            for (let dx = 5; dx <= 60; dx += 5)
+                mouseMove(t, 60 + dx, 20 + dx / 10);
+            mouseRelease(t, 120, 26);
+            compare(dragSpy.count, 1);
+            compare(TabListNotifier.activeTabId, active);
+        }
+
+        function test_dragOnFreeStripMovesWindow() {
+            const area = findChild(strip, "tabStripDragArea");
+            const x = area.width - 20;
+            mousePress(area, x, 20);
+            for (let dx = 5; dx <= 40; dx += 5)
+                mouseMove(area, x - dx, 20);
+            mouseRelease(area, x - 40, 20);
+            compare(dragSpy.count, 1);
+        }
+
+        function test_chipOpensSwitcher() {
+            mouseClick(findChild(strip, "tabCountChip"));
+            compare(switcherSpy.count, 1);
+            compare(TabListNotifier.count, 1);
+        }
+
+        function test_overflowScrollsWhileButtonsStay() {
+            const button = findChild(strip, "newTabButton");
+            const chip = findChild(strip, "tabCountChip");
+            const list = strip.tileList;
+            addTabs(9);
+            compare(chipText(), "10");
+            tryVerify(() => list.contentWidth > list.width);
+            // The new, active tile has been brought into view at the right.
+            tryVerify(() => {
+                const t = tile(9);
+                return t && t.x + t.width <= list.contentX + list.width + 0.5 && t.x >= list.contentX;
+            });
+            const buttonX = button.x;
+            const chipX = chip.x;
+            verify(list.x + list.width <= buttonX);
+            verify(chipX + chip.width <= strip.width);
+
+            // The wheel scrolls the tiles only.
+            const scrolled = list.contentX;
+            verify(scrolled > 0);
+            mouseWheel(list, 100, 20, 0, 120);
+            verify(list.contentX < scrolled);
+            mouseWheel(list, 100, 20, 0, 12000);
+            compare(list.contentX, list.originX);
+            compare(button.x, buttonX);
+            compare(chip.x, chipX);
+            mouseWheel(list, 100, 20, 0, -12000);
+            fuzzyCompare(list.contentX, list.originX + list.contentWidth - list.width, 0.5);
+            compare(button.x, buttonX);
+            compare(chip.x, chipX);
+
+            // Selecting a tile scrolled out of view brings it back.
+            TabListNotifier.selectTab(TabListNotifier.tabAt(0).id);
+            tryCompare(list, "contentX", list.originX);
+        }
+
+        function test_tooltipOnNewTabButton() {
+            const button = findChild(strip, "newTabButton");
+            compare(button.ToolTip.text, "New Tab (Ctrl+T)");
+        }
+    }
+}
