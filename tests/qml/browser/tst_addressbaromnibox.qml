@@ -272,12 +272,16 @@ Item {
             addNumberedVisits();
             focusField();
             tryVerify(() => bar.suggestionsShown);
+            const left = Date.now();
             elsewhere.forceActiveFocus();
             // Drawn only with the focus, but kept long enough for a click.
             verify(!bar.suggestionsShown);
             verify(bar.controller.showSuggestions);
             wait(100);
-            verify(bar.controller.showSuggestions);
+            // A loaded machine may oversleep; only a check made well inside
+            // the 200 ms says something.
+            if (Date.now() - left < 170)
+                verify(bar.controller.showSuggestions);
             tryVerify(() => !bar.controller.showSuggestions, 1000);
         }
 

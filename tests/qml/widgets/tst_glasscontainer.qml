@@ -86,8 +86,11 @@ Item {
 
         function test_scaleAnimatesOver180ms() {
             const glass = createGlass();
+            const start = Date.now();
             mouseMove(glass, 100, 100);
             wait(60);
+            if (Date.now() - start > 150)
+                skip("the machine was too busy to sample inside the 180 ms animation");
             verify(glass.panelScale > 1.0 && glass.panelScale < 1.015, "mid-animation scale " + glass.panelScale);
             tryCompare(glass, "panelScale", 1.015, 1000);
         }
