@@ -7,9 +7,13 @@
 #include "TabListNotifier.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace nuvrela::test {
 
@@ -82,5 +86,25 @@ private:
     StartupOptions m_options;
     AppServices m_services;
 };
+
+// The main() of an end-to-end suite: a temporary profile, no keychain (the
+// session store keeps to memory instead of waiting on a Secret Service that
+// may never answer), the process prepared as the browser prepares it, then
+// the suite constructed with the start-up options and run. `prepare` may
+// adjust the options or the profile before anything starts.
+template <typename Suite>
+int runShellSuite(int argc, char *argv[], const std::function<void(StartupOptions &)> &prepare = {})
+{
+    QTemporaryDir root;
+    StartupOptions options;
+    options.profileDir = root.filePath(QStringLiteral("profile"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    if (prepare)
+        prepare(options);
+    AppServices::prepareProcess(options);
+    QGuiApplication app(argc, argv);
+    Suite suite(options);
+    return QTest::qExec(&suite, argc, argv);
+}
 
 } // namespace nuvrela::test

@@ -58,22 +58,12 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir root;
-    StartupOptions options;
-    options.profileDir = root.filePath(u"profile"_qs);
-    QDir().mkpath(options.profileDir);
-    QFile file(QDir(options.profileDir).filePath(u"default.sqlite"_qs));
-    if (!file.open(QIODevice::WriteOnly) || file.write(garbage) != garbage.size())
-        qFatal("cannot prepare the damaged file");
-    file.close();
-
-    // No keychain for this process: the session store keeps to memory
-    // instead of waiting on a Secret Service that may never answer.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    AppServices::prepareProcess(options);
-    QGuiApplication app(argc, argv);
-    RecoveryE2ETest test(options);
-    return QTest::qExec(&test, argc, argv);
+    return runShellSuite<RecoveryE2ETest>(argc, argv, [](StartupOptions &options) {
+        QDir().mkpath(options.profileDir);
+        QFile file(QDir(options.profileDir).filePath(u"default.sqlite"_qs));
+        if (!file.open(QIODevice::WriteOnly) || file.write(garbage) != garbage.size())
+            qFatal("cannot prepare the damaged file");
+    });
 }
 
 #include "tst_recovery_e2e.moc"

@@ -27,9 +27,9 @@ class ShellE2ETest : public QObject
     Q_OBJECT
 
 public:
-    ShellE2ETest(StartupOptions options, QString home)
+    explicit ShellE2ETest(StartupOptions options)
         : m_app(std::move(options))
-        , m_home(std::move(home))
+        , m_home(qEnvironmentVariable("HOME"))
     {
     }
 
@@ -306,22 +306,11 @@ int main(int argc, char *argv[])
 {
     // Everything of this process that is not under the profile would land
     // in this empty HOME, where the last test looks for it.
-    QTemporaryDir root;
-    const QString home = root.filePath(u"home"_qs);
-    QDir().mkpath(home);
-    qputenv("HOME", home.toLocal8Bit());
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qunsetenv(name);
-
-    StartupOptions options;
-    options.profileDir = root.filePath(u"profile"_qs);
-    // No keychain for this process: the session store keeps to memory
-    // instead of waiting on a Secret Service that may never answer.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-    AppServices::prepareProcess(options);
-    QGuiApplication app(argc, argv);
-    ShellE2ETest test(options, home);
-    return QTest::qExec(&test, argc, argv);
+    return runShellSuite<ShellE2ETest>(argc, argv);
 }
 
 #include "tst_shell_e2e.moc"

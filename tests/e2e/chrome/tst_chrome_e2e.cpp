@@ -242,13 +242,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir root;
-    StartupOptions options;
-    options.profileDir = root.filePath(u"profile"_qs);
-    AppServices::prepareProcess(options);
-    QGuiApplication app(argc, argv);
-    ChromeE2ETest test(options);
-    return QTest::qExec(&test, argc, argv);
+    return runShellSuite<ChromeE2ETest>(argc, argv);
 }
 
 #include "tst_chrome_e2e.moc"

@@ -256,13 +256,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir root;
-    StartupOptions options;
-    options.profileDir = root.filePath(u"profile"_qs);
-    AppServices::prepareProcess(options);
-    QGuiApplication app(argc, argv);
-    TabsE2ETest test(options);
-    return QTest::qExec(&test, argc, argv);
+    return runShellSuite<TabsE2ETest>(argc, argv);
 }
 
 #include "tst_tabs_e2e.moc"
