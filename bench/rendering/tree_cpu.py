@@ -56,8 +56,8 @@ def main():
     parser.add_argument("--other", action="append", default=[])
     args = parser.parse_args()
     others = {}
-    for spec in args.other:
-        name, _, pid = spec.partition("=")
+    for entry in args.other:
+        name, _, pid = entry.partition("=")
         others[name] = int(pid)
 
     last = tree(args.root)
