@@ -15,11 +15,18 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qttest
   qml6-module-qtwebchannel
   libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev libxcb1-dev
+  clang libclang-rt-14-dev
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-dejavu-core
   xvfb xauth x11-utils xdotool libgl1-mesa-dri
   dbus dbus-x11 gnome-keyring libsecret-tools
 
 )
+
+# The conformance test runs on Node.js with npm; a machine that already has
+# them (from any source) keeps its own.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -66,6 +66,36 @@ public:
     QQuickItem *webPage(const QString &tabId) { return item(QStringLiteral("webPage:") + tabId); }
     TabItem tab(const QString &id) { return tabs().tabAt(tabs().indexOf(id)); }
 
+    // Opens `url` in the active tab through the shell, as typed text would,
+    // and waits until the load has finished and the tab carries `title`.
+    bool openAndWait(const QUrl &url, const QString &title)
+    {
+        const QString address = url.toString();
+        shell()->navigateToUrl(address);
+        const QString id = tabs().activeTabId();
+        return QTest::qWaitFor(
+            [&] {
+                const TabItem t = tab(id);
+                return t.url() == address && !t.isLoading() && t.title() == title && t.controller();
+            },
+            30000);
+    }
+
+    // Three tabs showing /a.html, /b.html and /c.html of `pages` (titled
+    // "Page A" to "Page C"); the last is active. Empty when a load failed.
+    QStringList openThreePages(const PageServer &pages)
+    {
+        QStringList ids;
+        for (const QString name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            if (!ids.isEmpty())
+                tabs().addTab();
+            ids.append(tabs().activeTabId());
+            if (!openAndWait(pages.url(QStringLiteral("/%1.html").arg(name)), QStringLiteral("Page ") + name.toUpper()))
+                return {};
+        }
+        return ids;
+    }
+
     // Back to a single blank tab.
     void resetTabs()
     {

@@ -34,16 +34,10 @@ public:
     }
 
 private:
-    // Opens `path` in the active tab and waits until the load has finished
-    // and the tab carries the page's title.
+    // Opens `path` of the page server in the active tab and waits for it.
     void openAndWait(const QString &path, const QString &title)
     {
-        const QString url = m_pages.url(path).toString();
-        m_app.shell()->navigateToUrl(url);
-        const QString id = m_app.tabs().activeTabId();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == url && !m_app.tab(id).isLoading()
-                                     && m_app.tab(id).title() == title && m_app.tab(id).controller(),
-                                 30000);
+        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
     }
 
 private Q_SLOTS:
@@ -144,13 +138,8 @@ private Q_SLOTS:
 
     void closingTheMiddleTabKeepsTheOthers()
     {
-        QStringList ids;
-        for (const QString name : {u"a"_qs, u"b"_qs, u"c"_qs}) {
-            if (!ids.isEmpty())
-                m_app.tabs().addTab();
-            ids.append(m_app.tabs().activeTabId());
-            openAndWait(u"/%1.html"_qs.arg(name), u"Page "_qs + name.toUpper());
-        }
+        const QStringList ids = m_app.openThreePages(m_pages);
+        QCOMPARE(ids.size(), 3);
         QQuickItem *viewA = m_app.webPage(ids[0]);
         QQuickItem *viewC = m_app.webPage(ids[2]);
         const int requestsA = m_pages.requestCount(u"/a.html"_qs);

@@ -55,13 +55,7 @@ private:
         QQuickItem *bar = item(u"addressBar"_qs);
         return bar ? bar->findChild<OmniboxController *>(u"omniboxController"_qs) : nullptr;
     }
-    BrowserShellController *shell()
-    {
-        if (BrowserShellController *found = m_app.shell())
-            return found;
-        QQuickItem *screen = item(u"browserShellScreen"_qs);
-        return screen ? screen->findChild<BrowserShellController *>(u"shellController"_qs) : nullptr;
-    }
+    BrowserShellController *shell() { return m_app.shell(); }
 
     // Clicks into the address bar and types `text` over what it shows.
     void typeIntoAddressBar(const QString &text)

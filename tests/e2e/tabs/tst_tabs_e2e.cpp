@@ -34,36 +34,17 @@ public:
     }
 
 private:
-    // Searched from the root item too: the root is not always a QObject
-    // child of the window.
-    BrowserShellController *shell()
-    {
-        if (BrowserShellController *found = m_app.shell())
-            return found;
-        QQuickItem *screen = m_app.item(u"browserShellScreen"_qs);
-        return screen ? screen->findChild<BrowserShellController *>(u"shellController"_qs) : nullptr;
-    }
-
     void openAndWait(const QString &path, const QString &title)
     {
-        const QString url = m_pages.url(path).toString();
-        shell()->navigateToUrl(url);
-        const QString id = m_app.tabs().activeTabId();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == url && !m_app.tab(id).isLoading()
-                                     && m_app.tab(id).title() == title && m_app.tab(id).controller(),
-                                 30000);
+        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
     }
 
     // Three tabs showing pages A, B and C; the last is active.
     QStringList openThreePages()
     {
-        QStringList ids;
-        for (const QString name : {u"a"_qs, u"b"_qs, u"c"_qs}) {
-            if (!ids.isEmpty())
-                m_app.tabs().addTab();
-            ids.append(m_app.tabs().activeTabId());
-            openAndWait(u"/%1.html"_qs.arg(name), u"Page "_qs + name.toUpper());
-        }
+        const QStringList ids = m_app.openThreePages(m_pages);
+        if (ids.size() != 3)
+            qFatal("the three pages did not load");
         return ids;
     }
 
@@ -102,8 +83,8 @@ private Q_SLOTS:
 
     void init()
     {
-        QVERIFY(shell());
-        shell()->setShowTabSwitcher(false);
+        QVERIFY(m_app.shell());
+        m_app.shell()->setShowTabSwitcher(false);
         m_app.resetTabs();
         QTest::mouseMove(m_app.window(), QPoint(600, 400));
     }
@@ -173,7 +154,7 @@ private Q_SLOTS:
     {
         const QStringList ids = openThreePages();
         click(m_app.item(u"tabCountChip"_qs));
-        QVERIFY(shell()->showTabSwitcher());
+        QVERIFY(m_app.shell()->showTabSwitcher());
         QQuickItem *overlay = nullptr;
         QTRY_VERIFY((overlay = m_app.item(u"tabSwitcherOverlay"_qs)));
         QTRY_COMPARE(overlay->opacity(), 1.0);
@@ -187,12 +168,12 @@ private Q_SLOTS:
         // The strip stays usable above the overview.
         click(m_app.item(u"newTabButton"_qs));
         QCOMPARE(m_app.tabs().count(), 4);
-        QVERIFY(shell()->showTabSwitcher());
+        QVERIFY(m_app.shell()->showTabSwitcher());
         QTRY_VERIFY(ShellFixture::findItem(overlay, u"newTabCard"_qs));
 
         click(card);
         QCOMPARE(m_app.tabs().activeTabId(), ids[0]);
-        QTRY_VERIFY(!shell()->showTabSwitcher());
+        QTRY_VERIFY(!m_app.shell()->showTabSwitcher());
         QTRY_VERIFY(!m_app.item(u"tabSwitcherOverlay"_qs));
         QTRY_VERIFY(m_app.tabPage(ids[0])->isVisible());
         QVERIFY(m_app.webPage(ids[0])->isVisible());
@@ -202,7 +183,7 @@ private Q_SLOTS:
     void overviewFilterAndCloseFromCard()
     {
         const QStringList ids = openThreePages();
-        shell()->setShowTabSwitcher(true);
+        m_app.shell()->setShowTabSwitcher(true);
         QQuickItem *overlay = nullptr;
         QTRY_VERIFY((overlay = m_app.item(u"tabSwitcherOverlay"_qs)));
         QQuickItem *input = ShellFixture::findItem(overlay, u"tabFilterInput"_qs);
@@ -216,7 +197,7 @@ private Q_SLOTS:
 
         click(ShellFixture::findItem(card, u"tabCardCloseButton"_qs));
         QCOMPARE(m_app.tabs().count(), 2);
-        QVERIFY(shell()->showTabSwitcher());
+        QVERIFY(m_app.shell()->showTabSwitcher());
         QTRY_VERIFY(!m_app.webPage(ids[1]));
         QCOMPARE(ShellFixture::findItem(overlay, u"tabSwitcherCount"_qs)->property("text").toString(), u"2"_qs);
         QVERIFY(ShellFixture::findItem(overlay, u"newTabCard"_qs));
