@@ -3,7 +3,13 @@ NUVRELA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 NUVRELA_BUILD=${NUVRELA_BUILD:-$NUVRELA_ROOT/build}
 
 nuvrela_build() {
-  cmake -S "$NUVRELA_ROOT" -B "$NUVRELA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # ccache, when present, makes rebuilds of other checkouts of the tree cheap.
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="$NUVRELA_ROOT"
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$NUVRELA_ROOT" -B "$NUVRELA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   cmake --build "$NUVRELA_BUILD" -j"$(nproc)"
 }
 

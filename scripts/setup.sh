@@ -15,7 +15,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qttest
   qml6-module-qtwebchannel
   libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev libxcb1-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-dejavu-core
   xvfb xauth x11-utils xdotool libgl1-mesa-dri
   dbus dbus-x11 gnome-keyring libsecret-tools
