@@ -18,24 +18,10 @@ Item {
 
     objectName: "webPage:" + tabId
 
-    // The one persistent profile, made by the first page and kept by
-    // WebProfileHolder for every later one.
-    Component {
-        id: profileComponent
-        WebEngineProfile {
-            storageName: "Default"
-            offTheRecord: false
-            persistentStoragePath: AppConfig.webEngineStoragePath
-            cachePath: AppConfig.webEngineCachePath
-            httpCacheType: WebEngineProfile.DiskHttpCache
-            persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
-        }
-    }
-
     WebEngineView {
         id: webView
         anchors.fill: parent
-        profile: WebProfileHolder.obtain(profileComponent)
+        profile: WebProfileHolder.profile()
 
         onLoadingChanged: function (info) {
             if (info.status === WebEngineView.LoadStartedStatus)
