@@ -6,7 +6,7 @@ nuvrela_build() {
   # ccache, when present, makes rebuilds of other checkouts of the tree cheap.
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_BASEDIR="$NUVRELA_ROOT"
+    export CCACHE_BASEDIR="$NUVRELA_ROOT" CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
   cmake -S "$NUVRELA_ROOT" -B "$NUVRELA_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
