@@ -438,6 +438,56 @@ describe('against a default server', () => {
     assert.equal(target.searchParams.get('code'), null);
   });
 
+  test('the consent page never opens an account that has a password', async () => {
+    const { email, password } = await signUpUser(server);
+    const { client } = makeClient(server, { flowType: 'pkce' });
+    const { data } = await client.signInWithOAuth({ provider: 'google', options: { redirectTo: REDIRECT, skipBrowserRedirect: true } });
+    const state = (await (await fetch(data.url)).text()).match(/name="state" value="([^"]+)"/)[1];
+    const submit = (fields) => fetch(`${server.authUrl}/callback`, {
+      method: 'POST', body: new URLSearchParams(fields), redirect: 'manual',
+    });
+
+    const refused = await submit({ state, email: email.toUpperCase(), action: 'continue' });
+    assert.equal(refused.status, 400, 'typing the address of a password account is not enough');
+    assert.equal(refused.headers.get('location'), null);
+    assert.match(await refused.text(), /signs in with a password/);
+    const signIn = await makeClient(server).client.signInWithPassword({ email, password });
+    assert.equal(signIn.error, null, 'the account itself is untouched');
+    assert.deepEqual(signIn.data.user.app_metadata.providers, ['email']);
+
+    // The same sign-in can still go on with another address.
+    const other = uniqueEmail('google');
+    const approved = await submit({ state, email: other, action: 'continue' });
+    assert.equal(approved.status, 302);
+    const exchanged = await client.exchangeCodeForSession(new URL(approved.headers.get('location')).searchParams.get('code'));
+    assert.equal(exchanged.error, null);
+    assert.equal(exchanged.data.user.email, other);
+  });
+
+  test('CORS headers are on the JSON routes only, not on the consent page', async () => {
+    const origin = { Origin: 'http://page.example' };
+    const json = await fetch(`${server.authUrl}/settings`, { headers: { apikey: server.anonKey, ...origin } });
+    assert.equal(json.headers.get('access-control-allow-origin'), '*');
+    const preflight = await fetch(`${server.authUrl}/token?grant_type=password`, { method: 'OPTIONS', headers: origin });
+    assert.equal(preflight.status, 204);
+    assert.equal(preflight.headers.get('access-control-allow-origin'), '*');
+    const api = await fetch(`${server.apiUrl}/ai/chat`, { method: 'POST', headers: origin, body: '{}' });
+    assert.equal(api.headers.get('access-control-allow-origin'), '*');
+
+    const page = await fetch(`${server.authUrl}/authorize?provider=google&redirect_to=${encodeURIComponent(REDIRECT)}`, { headers: origin });
+    assert.equal(page.status, 200);
+    assert.equal(page.headers.get('access-control-allow-origin'), null);
+    const state = (await page.text()).match(/name="state" value="([^"]+)"/)[1];
+    const consent = await fetch(`${server.authUrl}/callback`, {
+      method: 'POST', headers: origin, body: new URLSearchParams({ state, action: 'cancel' }), redirect: 'manual',
+    });
+    assert.equal(consent.status, 302);
+    assert.equal(consent.headers.get('access-control-allow-origin'), null);
+    const consentPreflight = await fetch(`${server.authUrl}/callback`, { method: 'OPTIONS', headers: origin });
+    assert.equal(consentPreflight.headers.get('access-control-allow-origin'), null);
+    assert.notEqual(consentPreflight.status, 204);
+  });
+
   test('/authorize validates the provider, the PKCE pair and the redirect target', async () => {
     const challenge = createHash('sha256').update('v'.repeat(60)).digest('base64url');
     const cases = [
@@ -498,6 +548,20 @@ describe('with --oauth-auto-approve', () => {
     const exchanged = await client.exchangeCodeForSession(code);
     assert.equal(exchanged.error, null);
     assert.equal(exchanged.data.user.email, email);
+  });
+
+  test('a login_hint naming a password account is refused, not signed in', async () => {
+    const { email } = await signUpUser(server);
+    const { client } = makeClient(server, { flowType: 'pkce' });
+    const { data } = await client.signInWithOAuth({
+      provider: 'google',
+      options: { redirectTo: REDIRECT, skipBrowserRedirect: true, queryParams: { login_hint: email } },
+    });
+    const answer = await fetch(data.url, { redirect: 'manual' });
+    assert.equal(answer.status, 302);
+    const location = new URL(answer.headers.get('location'));
+    assert.equal(location.searchParams.get('code'), null);
+    assert.equal(location.searchParams.get('error'), 'access_denied');
   });
 
   test('implicit: the tokens arrive in the fragment and make a working session', async () => {

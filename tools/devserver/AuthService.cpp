@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 
 namespace nuvrela {
 
@@ -130,6 +131,7 @@ AuthService::AuthService(AuthStore &store, QByteArray secret, const DevServerOpt
     , m_jwt(secret)
     , m_options(options)
     , m_issuer(std::move(issuer))
+    , m_dummyPasswordHash(SecretTools::hashPassword(SecretTools::randomToken(24)))
 {
     // The anonymous key must stay the same across restarts with one data folder, so its
     // issue time is kept in the database. A 20-letter ref gives the 208-character key
@@ -548,8 +550,11 @@ HttpResponse AuthService::passwordGrant(const QJsonObject &body)
 
     const ApiError invalid(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     std::optional<AuthStore::User> user = m_store.userByEmail(email.trimmed().toLower());
-    if (!user || user->passwordHash.isEmpty())
+    if (!user || user->passwordHash.isEmpty()) {
+        // The same hash work as for a known address, so the answer time does not tell which addresses exist.
+        SecretTools::verifyPassword(password, m_dummyPasswordHash);
         return invalid.toResponse(m_newFormat);
+    }
     if (!SecretTools::verifyPassword(password, user->passwordHash))
         return invalid.toResponse(m_newFormat);
     if (user->emailConfirmedAt.isEmpty())
@@ -860,12 +865,38 @@ HttpResponse AuthService::consentSubmitted(const HttpRequest &request)
     if (!isValidEmail(email))
         return HttpResponse::html(400, ConsentPage::render(state->id, state->provider, QUrl(state->redirectTo).host(),
                                                            email, QStringLiteral("Enter a valid e-mail address.")));
+    // Typing an address proves nothing about owning it; an account with a password is
+    // entered with that password only.
+    if (const std::optional<AuthStore::User> existing = m_store.userByEmail(email);
+        existing && hasPasswordIdentity(*existing))
+        return HttpResponse::html(
+            400, ConsentPage::render(state->id, state->provider, QUrl(state->redirectTo).host(), email,
+                                     QStringLiteral("This address belongs to an account that signs in with a "
+                                                    "password. Sign in with your e-mail and password instead.")));
     return completeOAuth(*state, email);
+}
+
+bool AuthService::hasPasswordIdentity(const AuthStore::User &user) const
+{
+    if (!user.passwordHash.isEmpty())
+        return true;
+    const QList<AuthStore::Identity> identities = m_store.identitiesOf(user.id);
+    return std::any_of(identities.cbegin(), identities.cend(), [](const AuthStore::Identity &identity) {
+        return identity.provider == QStringLiteral("email");
+    });
 }
 
 std::optional<AuthStore::User> AuthService::findOrCreateOAuthUser(const QString &provider, const QString &email,
                                                                   ApiError *error)
 {
+    // The simulated provider vouches for whatever address was typed or hinted, so it
+    // may only reach accounts that have no password of their own.
+    if (const std::optional<AuthStore::User> existing = m_store.userByEmail(email);
+        existing && hasPasswordIdentity(*existing)) {
+        *error = ApiError(422, QStringLiteral("email_exists"),
+                          QStringLiteral("This address belongs to an account that signs in with a password"));
+        return std::nullopt;
+    }
     // A stable fake provider subject per address, digits only like Google's.
     const QByteArray hash =
         QCryptographicHash::hash((provider + QLatin1Char(':') + email).toUtf8(), QCryptographicHash::Sha256);
@@ -935,7 +966,9 @@ HttpResponse AuthService::completeOAuth(AuthStore::FlowState state, const QStrin
     ApiError error;
     const auto failed = [&] {
         m_store.rollback();
-        return oauthErrorRedirect(state.redirectTo, QStringLiteral("server_error"),
+        const bool refused = error.isSet() && error.status < 500;
+        return oauthErrorRedirect(state.redirectTo,
+                                  refused ? QStringLiteral("access_denied") : QStringLiteral("server_error"),
                                   error.isSet() ? error.message : QStringLiteral("Database error"));
     };
     if (!m_store.begin())

@@ -59,6 +59,8 @@ private:
     std::optional<AuthStore::User> findOrCreateOAuthUser(const QString &provider, const QString &email,
                                                          ApiError *error);
     HttpResponse completeOAuth(AuthStore::FlowState state, const QString &email);
+    // True for an account that signs in with a password: the consent page never opens it.
+    bool hasPasswordIdentity(const AuthStore::User &user) const;
     QString sanitizedRedirect(const QString &requested) const;
     HttpResponse oauthErrorRedirect(const QString &redirectTo, const QString &error, const QString &description) const;
 
@@ -68,6 +70,8 @@ private:
     const DevServerOptions &m_options;
     QString m_issuer;
     QString m_anonKey;
+    // Checked against when the e-mail is unknown, so a miss costs what a wrong password costs.
+    QByteArray m_dummyPasswordHash;
     bool m_newFormat = false;
 };
 

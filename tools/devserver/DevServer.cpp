@@ -16,6 +16,15 @@ namespace {
 
 constexpr qsizetype kMinSecretLength = 32;
 
+// Routes below /auth/v1 that a browser window opens itself: HTML pages and redirects.
+bool isBrowserRoute(QString subPath)
+{
+    if (subPath.size() > 1 && subPath.endsWith(QLatin1Char('/')))
+        subPath.chop(1);
+    return subPath == QStringLiteral("/authorize") || subPath == QStringLiteral("/callback") ||
+           subPath == QStringLiteral("/verify");
+}
+
 void addCorsHeaders(HttpResponse &response)
 {
     response.setHeader("Access-Control-Allow-Origin", "*");
@@ -36,10 +45,16 @@ QString DevServer::anonKey() const
     return m_auth ? m_auth->anonKey() : QString();
 }
 
-bool DevServer::loadOrCreateSecret(const QString &path, QByteArray *secret, QString *error)
+bool DevServer::loadOrCreateSecret(const QString &path, QByteArray *secret, QString *error, QString *warning)
 {
     QFile file(path);
     if (file.exists()) {
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        // Its mode is the owner's choice and is left alone, but anyone who can read it can mint tokens.
+        if (warning && (file.permissions() & others))
+            *warning = QStringLiteral("the signing secret file ") + path +
+                       QStringLiteral(" can be read or written by other users; restrict it with chmod 600");
         if (!file.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read the signing secret file ") + path + QStringLiteral(": ") +
                      file.errorString();
@@ -79,15 +94,22 @@ bool DevServer::start(QString *error)
         return false;
     }
     QDir dataDir(m_options.dataDir);
+    // An existing folder may be shared on purpose; only one made here is closed to others.
+    const bool created = !dataDir.exists();
     if (!dataDir.mkpath(QStringLiteral("."))) {
         *error = QStringLiteral("cannot create the data folder ") + m_options.dataDir;
         return false;
     }
-    QFile::setPermissions(m_options.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (created)
+        QFile::setPermissions(m_options.dataDir,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QByteArray secret;
-    if (!loadOrCreateSecret(m_options.jwtSecretFile, &secret, error))
+    QString warning;
+    if (!loadOrCreateSecret(m_options.jwtSecretFile, &secret, error, &warning))
         return false;
+    if (!warning.isEmpty())
+        m_warnings.append(warning);
 
     m_store = std::make_unique<AuthStore>();
     QString storeError;
@@ -121,11 +143,19 @@ bool DevServer::start(QString *error)
 
 void DevServer::route(const HttpRequest &request, const HttpConnection::Responder &respond)
 {
+    const QString authPrefix = QStringLiteral("/auth/v1");
+    const QString apiPrefix = QStringLiteral("/api/v1");
+    const bool auth = request.path == authPrefix || request.path.startsWith(authPrefix + QLatin1Char('/'));
+    const bool api = request.path == apiPrefix || request.path.startsWith(apiPrefix + QLatin1Char('/'));
+    // Pages may call the JSON API from any origin, as they may the hosted one. The consent
+    // page and the redirects are for the browser's own window only and get no CORS headers,
+    // so no page can read or drive them.
+    const bool jsonApi = api || (auth && !isBrowserRoute(request.path.mid(authPrefix.size())));
     const auto withCors = [respond](HttpResponse response) {
         addCorsHeaders(response);
         respond(std::move(response));
     };
-    if (request.method == "OPTIONS") {
+    if (request.method == "OPTIONS" && jsonApi) {
         HttpResponse response = HttpResponse::empty(204);
         response.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
         response.setHeader("Access-Control-Allow-Headers",
@@ -134,17 +164,18 @@ void DevServer::route(const HttpRequest &request, const HttpConnection::Responde
         withCors(response);
         return;
     }
-    const QString authPrefix = QStringLiteral("/auth/v1");
-    const QString apiPrefix = QStringLiteral("/api/v1");
-    if (request.path == authPrefix || request.path.startsWith(authPrefix + QLatin1Char('/'))) {
-        withCors(m_auth->handle(request, request.path.mid(authPrefix.size())));
+    if (auth) {
+        HttpResponse response = m_auth->handle(request, request.path.mid(authPrefix.size()));
+        if (jsonApi)
+            addCorsHeaders(response);
+        respond(std::move(response));
         return;
     }
-    if (request.path == apiPrefix || request.path.startsWith(apiPrefix + QLatin1Char('/'))) {
+    if (api) {
         m_backend->handle(request, request.path.mid(apiPrefix.size()), withCors);
         return;
     }
-    withCors(HttpResponse::json(
+    respond(HttpResponse::json(
         404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
 }
 

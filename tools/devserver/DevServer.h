@@ -4,6 +4,7 @@
 #include "HttpConnection.h"
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 namespace nuvrela {
@@ -28,8 +29,12 @@ public:
     QString apiUrl() const { return m_baseUrl + QStringLiteral("/api/v1"); }
     QString anonKey() const;
 
+    // Things worth telling the operator that do not stop the start, e.g. a secret others can read.
+    QStringList warnings() const { return m_warnings; }
+
     // Reads the signing secret, creating it (owner-only) when the file does not exist.
-    static bool loadOrCreateSecret(const QString &path, QByteArray *secret, QString *error);
+    // An existing file that group or others may read is used, with a warning.
+    static bool loadOrCreateSecret(const QString &path, QByteArray *secret, QString *error, QString *warning = nullptr);
 
 private:
     void route(const HttpRequest &request, const HttpConnection::Responder &respond);
@@ -40,6 +45,7 @@ private:
     BackendService *m_backend = nullptr;
     HttpServer *m_http = nullptr;
     QString m_baseUrl;
+    QStringList m_warnings;
 };
 
 } // namespace nuvrela

@@ -1,5 +1,7 @@
 #include "DevServerOptions.h"
 
+#include "HttpLimits.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
@@ -73,7 +75,7 @@ DevServerOptions::ParseResult DevServerOptions::parse(const QStringList &argumen
         return ParseResult::Error;
     }
     if (parser.isSet(help)) {
-        *message = parser.helpText();
+        *message = parser.helpText() + QLatin1Char('\n') + HttpLimits().describe();
         return ParseResult::Help;
     }
     if (!parser.positionalArguments().isEmpty()) {

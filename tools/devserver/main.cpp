@@ -47,6 +47,8 @@ int main(int argc, char *argv[])
         printLine(stderr, QStringLiteral("nuvrela-devserver: ") + error);
         return 1;
     }
+    for (const QString &warning : server.warnings())
+        printLine(stderr, QStringLiteral("nuvrela-devserver: warning: ") + warning);
     // The three lines below are the contract the tests and the browser read; keep them stable.
     printLine(stdout, QStringLiteral("auth-url ") + server.authUrl());
     printLine(stdout, QStringLiteral("api-url ") + server.apiUrl());

@@ -110,6 +110,73 @@ private Q_SLOTS:
         stop(process);
     }
 
+    void helpStatesTheLimits()
+    {
+        QProcess process;
+        process.start(program(), {QStringLiteral("--help")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString help = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char *needle : {"1024 KiB", "413", "431", "408", "503", "connections", "Transfer-Encoding"})
+            QVERIFY2(help.contains(QLatin1String(needle)), needle);
+    }
+
+    // The data folder is closed to others only when the server made it; an existing
+    // folder keeps the mode its owner gave it, and a secret others can read is reported.
+    void folderModesAndSecretWarning_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("secretShared");
+        QTest::newRow("new folder") << false << false;
+        QTest::newRow("existing shared folder") << true << false;
+        QTest::newRow("existing secret readable by others") << true << true;
+    }
+
+    void folderModesAndSecretWarning()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(bool, secretShared);
+        QTemporaryDir root;
+        const QString dataPath = root.filePath(QStringLiteral("data"));
+        const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (folderExists) {
+            QVERIFY(QDir().mkpath(dataPath));
+            QVERIFY(QFile::setPermissions(dataPath, shared));
+        }
+        if (secretShared) {
+            QFile secret(dataPath + QStringLiteral("/jwt-secret"));
+            QVERIFY(secret.open(QIODevice::WriteOnly));
+            secret.write("a-long-enough-signing-secret-for-tests-0123456789\n");
+            secret.close();
+            QVERIFY(secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther));
+        }
+        QProcess process;
+        process.start(program(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataPath});
+        Started started;
+        QVERIFY(readStartLines(process, &started));
+        stop(process);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+
+        const QFileDevice::Permissions folderMode = QFile::permissions(dataPath);
+        if (folderExists)
+            QCOMPARE(folderMode, shared);
+        else
+            QCOMPARE(folderMode, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(errors.contains(QStringLiteral("warning")), secretShared);
+        if (secretShared) {
+            QVERIFY2(errors.contains(QStringLiteral("jwt-secret")) && errors.contains(QStringLiteral("chmod 600")),
+                     qPrintable(errors));
+            QVERIFY2(!errors.contains(QStringLiteral("a-long-enough")), "the secret is never printed");
+            QVERIFY2(QFile::permissions(dataPath + QStringLiteral("/jwt-secret")) & QFileDevice::ReadOther,
+                     "the owner's mode is reported, not changed");
+        }
+    }
+
     void keepsItsKeyAcrossRestarts()
     {
         QTemporaryDir data;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace nuvrela;
 
@@ -16,13 +17,41 @@ class TestDevServerHttp : public QObject
 private:
     HttpServer *m_server = nullptr;
     QList<HttpRequest> m_seen;
+    // The answer to a request for /hold, kept back until a test gives it.
+    HttpConnection::Responder m_held;
+
+    // Bytes one connection may hold for one request: a full body plus one read beyond it.
+    static qint64 memoryBound(const HttpLimits &limits)
+    {
+        return limits.maxBodyBytes + limits.maxHeadBytes + limits.readBufferBytes;
+    }
+
+    static HttpResponse echo(const HttpRequest &request)
+    {
+        HttpResponse response;
+        response.status = request.problem == HttpRequest::Problem::BodyTooLarge ? 413 : 200;
+        response.body = request.method + ' ' + request.path.toUtf8() +
+                        " q=" + request.queryValue(QStringLiteral("q")).toUtf8() + " body=" + request.body + '\n';
+        return response;
+    }
+
+    // Serves with the given limits and answers every request at once.
+    HttpServer *startServer(const HttpLimits &limits)
+    {
+        auto *server = new HttpServer(
+            [](const HttpRequest &request, HttpConnection::Responder respond) { respond(echo(request)); }, limits,
+            this);
+        if (!server->listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        return server;
+    }
 
     // Sends raw bytes and collects the answer until the peer closes or `responses` are complete.
     // The server lives on this thread, so waiting must keep the event loop turning.
-    QByteArray exchange(const QByteArray &raw, int responses, bool *closed = nullptr)
+    QByteArray exchange(const QByteArray &raw, int responses, bool *closed = nullptr, HttpServer *server = nullptr)
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        socket.connectToHost(QHostAddress::LocalHost, (server ? server : m_server)->serverPort());
         QByteArray answer;
         bool disconnected = false;
         connect(&socket, &QTcpSocket::connected, &socket, [&] { socket.write(raw); });
@@ -30,10 +59,10 @@ private:
         connect(&socket, &QTcpSocket::disconnected, &socket, [&] { disconnected = true; });
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000 && !disconnected && !complete(answer, responses))
+        while (timer.elapsed() < 20000 && !disconnected && !complete(answer, responses))
             QTest::qWait(5);
         if (closed) {
-            while (timer.elapsed() < 5000 && !disconnected)
+            while (timer.elapsed() < 20000 && !disconnected)
                 QTest::qWait(5);
             *closed = disconnected;
         }
@@ -68,18 +97,21 @@ private Q_SLOTS:
         m_server = new HttpServer(
             [this](const HttpRequest &request, HttpConnection::Responder respond) {
                 m_seen.append(request);
-                HttpResponse response;
-                response.status = request.problem == HttpRequest::Problem::BodyTooLarge ? 413 : 200;
-                response.body = request.method + ' ' + request.path.toUtf8() +
-                                " q=" + request.queryValue(QStringLiteral("q")).toUtf8() + " body=" + request.body +
-                                '\n';
-                respond(response);
+                if (request.path == QStringLiteral("/hold"))
+                    m_held = respond;
+                else
+                    respond(echo(request));
             },
             this);
         QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     }
 
-    void init() { m_seen.clear(); }
+    void init()
+    {
+        m_seen.clear();
+        m_held = nullptr;
+        m_server->resetPeakBufferedBytes();
+    }
 
     void parsesRequests_data()
     {
@@ -140,6 +172,60 @@ private Q_SLOTS:
             << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n") << 400 << false;
         QTest::newRow("endless headers") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(70 * 1024, 'a')) << 431
                                          << false;
+
+        // Hostile framing. Each one is answered and the connection closed, since
+        // nothing after it can be trusted to start a request.
+        const QByteArray chunked = "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+        QByteArray nearOverflow = chunked + "1\r\na\r\n7ffffffffffffffe\r\n";
+        while (nearOverflow.size() < 45 * 1024)
+            nearOverflow += QByteArray(1000, 'b') + "\r\n7ffffffffffffffe\r\n";
+        QTest::newRow("chunk sizes near 2^63") << nearOverflow << 413 << true;
+        QTest::newRow("chunk size of 40 hex digits") << chunked + QByteArray(40, 'f') + "\r\n" << 413 << true;
+        QTest::newRow("chunks adding up past 1 MiB")
+            << chunked + "80000\r\n" + QByteArray(0x80000, 'c') + "\r\n80001\r\n"
+            << 413 << true;
+        QTest::newRow("chunk size with a sign") << chunked + "+5\r\nhello\r\n0\r\n\r\n" << 400 << false;
+        QTest::newRow("chunk size in 0x form") << chunked + "0x5\r\nhello\r\n0\r\n\r\n" << 400 << false;
+        QTest::newRow("chunk size missing") << chunked + ";ext\r\nhello\r\n0\r\n\r\n" << 400 << false;
+        QTest::newRow("chunk without its CRLF") << chunked + "3\r\nabcdef\r\n0\r\n\r\n" << 400 << false;
+        QTest::newRow("endless chunk-size line") << chunked + "1;" + QByteArray(4096, 'e') << 400 << false;
+        QTest::newRow("endless trailer") << chunked + "0\r\nX: " + QByteArray(70 * 1024, 't') << 431 << false;
+        QByteArray manyTrailers = chunked + "1\r\nz\r\n0\r\n";
+        for (int i = 0; i < 200; ++i)
+            manyTrailers += "T" + QByteArray::number(i) + ": v\r\n";
+        QTest::newRow("200 trailer lines") << manyTrailers + "\r\n" << 431 << false;
+        QByteArray manyHeaders = "GET / HTTP/1.1\r\n";
+        for (int i = 0; i < 200; ++i)
+            manyHeaders += "H" + QByteArray::number(i) + ": v\r\n";
+        QTest::newRow("200 header lines") << manyHeaders + "\r\n" << 431 << false;
+        QTest::newRow("Transfer-Encoding and Content-Length")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "0\r\n\r\nGET /smuggled HTTP/1.1\r\n\r\n")
+            << 400 << false;
+        QTest::newRow("coding list ending in chunked")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n") << 400 << false;
+        QTest::newRow("chunked twice")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "0\r\n\r\n")
+            << 400 << false;
+        QTest::newRow("a word ending in chunked")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: xchunked\r\n\r\n0\r\n\r\n") << 400 << false;
+        QTest::newRow("empty Transfer-Encoding")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding:\r\nContent-Length: 0\r\n\r\n") << 400 << false;
+        QTest::newRow("chunked on HTTP/1.0")
+            << QByteArray("POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << 400 << false;
+        QTest::newRow("space before the colon")
+            << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n0\r\n\r\n") << 400 << false;
+        QTest::newRow("folded header line")
+            << QByteArray("GET / HTTP/1.1\r\nX-A: 1\r\n  continued\r\n\r\n") << 400 << false;
+        QTest::newRow("bare LF inside the head")
+            << QByteArray("GET / HTTP/1.1\nContent-Length: 5\r\n\r\nhello") << 400 << false;
+        QTest::newRow("two Content-Lengths")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab") << 400 << false;
+        QTest::newRow("signed Content-Length")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: +2\r\n\r\nab") << 400 << false;
+        QTest::newRow("huge Content-Length")
+            << QByteArray("POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\nab") << 400 << false;
     }
 
     void refusesOversizedAndBrokenRequests()
@@ -155,6 +241,135 @@ private Q_SLOTS:
         QCOMPARE(m_seen.size(), reachesHandler ? 1 : 0);
         if (reachesHandler)
             QCOMPARE(m_seen.constFirst().problem, HttpRequest::Problem::BodyTooLarge);
+        QVERIFY2(m_server->peakBufferedBytes() <= memoryBound(m_server->limits()),
+                 qPrintable(QString::number(m_server->peakBufferedBytes())));
+    }
+
+    // Bytes that arrive while a request is being answered stay in the kernel, not in
+    // the server; once the answer is out they are parsed like any next request.
+    void pipelinedBytesWaitWhileARequestIsAnswered()
+    {
+        QTcpSocket socket;
+        QByteArray answer;
+        bool disconnected = false;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answer += socket.readAll(); });
+        connect(&socket, &QTcpSocket::disconnected, &socket, [&] { disconnected = true; });
+        socket.connectToHost(QHostAddress::LocalHost, m_server->serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        const qint64 flood = 16 * 1024 * 1024;
+        socket.write("GET /hold HTTP/1.1\r\n\r\n" + QByteArray(flood, 'x'));
+        QTRY_VERIFY_WITH_TIMEOUT(m_held != nullptr, 20000);
+
+        // Give the server every chance to take the flood: wait until the client cannot
+        // hand any more to the kernel. However long that takes, the bound must hold.
+        qint64 pending = -1;
+        int unchanged = 0;
+        while (unchanged < 40) {
+            QTest::qWait(10);
+            unchanged = socket.bytesToWrite() == pending ? unchanged + 1 : 0;
+            pending = socket.bytesToWrite();
+        }
+        QVERIFY2(pending > 0, "the flood was taken in full, so nothing held it back");
+        QVERIFY2(m_server->peakBufferedBytes() <= m_server->limits().readBufferBytes * 2,
+                 qPrintable(QString::number(m_server->peakBufferedBytes())));
+
+        // The answer goes out; the flood then reads as a head without an end.
+        m_held(echo(m_seen.constFirst()));
+        QTRY_VERIFY_WITH_TIMEOUT(disconnected, 20000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.left(200).constData());
+        QVERIFY2(answer.contains("HTTP/1.1 431 "), answer.left(400).constData());
+        QVERIFY(m_server->peakBufferedBytes() <= memoryBound(m_server->limits()));
+    }
+
+    void slowClientsAreTimedOut_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("idleLimit");
+        QTest::addColumn<QByteArray>("expected");
+        // Only the time-out a row is about is short; the others stay long so that a slow
+        // machine cannot end the connection for another reason first.
+        QTest::newRow("connects and says nothing") << QByteArray() << true << QByteArray();
+        QTest::newRow("half a head") << QByteArray("GET / HTTP/1.1\r\nHost: x") << false << QByteArray("HTTP/1.1 408 ");
+        QTest::newRow("half a body") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc") << false
+                                     << QByteArray("HTTP/1.1 408 ");
+        QTest::newRow("no last chunk") << QByteArray(
+                                              "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n")
+                                       << false << QByteArray("HTTP/1.1 408 ");
+        QTest::newRow("idle after an answer")
+            << QByteArray("GET /one HTTP/1.1\r\n\r\n") << true << QByteArray("HTTP/1.1 200 OK\r\n");
+    }
+
+    void slowClientsAreTimedOut()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, idleLimit);
+        QFETCH(QByteArray, expected);
+        HttpLimits limits;
+        limits.keepAliveTimeoutMs = limits.headerTimeoutMs = limits.bodyTimeoutMs = 60'000;
+        if (idleLimit)
+            limits.keepAliveTimeoutMs = 1000;
+        else
+            limits.headerTimeoutMs = limits.bodyTimeoutMs = 300;
+        HttpServer *server = startServer(limits);
+        QVERIFY(server);
+        bool closed = false;
+        const QByteArray answer = exchange(raw, 2, &closed, server);
+        QVERIFY2(closed, "the server ends a connection that stalls");
+        QVERIFY2(answer.startsWith(expected), answer.constData());
+        QCOMPARE(answer.count("HTTP/1.1 "), expected.isEmpty() ? 0 : 1);
+        delete server;
+    }
+
+    // The deadline runs from the first byte of the head, so a client that sends one
+    // byte at a time cannot keep its connection open.
+    void trickledHeadStillTimesOut()
+    {
+        HttpLimits limits;
+        limits.headerTimeoutMs = 500;
+        HttpServer *server = startServer(limits);
+        QVERIFY(server);
+        QTcpSocket socket;
+        QByteArray answer;
+        bool disconnected = false;
+        connect(&socket, &QTcpSocket::readyRead, &socket, [&] { answer += socket.readAll(); });
+        connect(&socket, &QTcpSocket::disconnected, &socket, [&] { disconnected = true; });
+        socket.connectToHost(QHostAddress::LocalHost, server->serverPort());
+        QVERIFY(socket.waitForConnected(10000));
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, &socket, [&] { socket.write("a"); });
+        socket.write("GET / HTTP/1.1\r\nX-Slow: ");
+        trickle.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(disconnected, 30000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 408 "), answer.constData());
+        delete server;
+    }
+
+    void connectionsBeyondTheCapAreRefused()
+    {
+        HttpLimits limits;
+        limits.maxConnections = 3;
+        HttpServer *server = startServer(limits);
+        QVERIFY(server);
+        QList<QTcpSocket *> open;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            open.append(new QTcpSocket(this));
+            open.last()->connectToHost(QHostAddress::LocalHost, server->serverPort());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), limits.maxConnections, 20000);
+
+        bool closed = false;
+        QByteArray answer = exchange("GET /over HTTP/1.1\r\n\r\n", 1, &closed, server);
+        QVERIFY2(answer.startsWith("HTTP/1.1 503 "), answer.constData());
+        QVERIFY(closed);
+        QCOMPARE(server->connectionCount(), limits.maxConnections);
+
+        // A place that frees up is given to the next client.
+        delete open.takeFirst();
+        QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), limits.maxConnections - 1, 20000);
+        answer = exchange("GET /again HTTP/1.1\r\nConnection: close\r\n\r\n", 1, &closed, server);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+        qDeleteAll(open);
+        delete server;
     }
 
     void jwtRoundTripAndRejections_data()
