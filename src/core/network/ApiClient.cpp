@@ -76,16 +76,18 @@ ApiClient::ApiClient(const QUrl &baseUrl, AuthSessionSource *sessionSource, QObj
 
 ApiClient::~ApiClient() = default;
 
-QFuture<ApiResult> ApiClient::post(const QString &path, const QJsonObject &body, const Headers &headers)
+QFuture<ApiResult> ApiClient::post(const QString &path, const QJsonObject &body, const Headers &headers,
+                                   int idleTimeoutMs)
 {
-    return postJson(path, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+    return postJson(path, QJsonDocument(body).toJson(QJsonDocument::Compact), headers, idleTimeoutMs);
 }
 
-QFuture<ApiResult> ApiClient::postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers)
+QFuture<ApiResult> ApiClient::postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers,
+                                       int idleTimeoutMs)
 {
     auto promise = std::make_shared<QPromise<ApiResult>>();
     promise->start();
-    RequestOptions options{QByteArrayLiteral("POST"), path, jsonBody, headers, false};
+    RequestOptions options{QByteArrayLiteral("POST"), path, jsonBody, headers, false, idleTimeoutMs};
     send(std::move(options), [promise](const ApiResult &result) {
         promise->addResult(result);
         promise->finish();
@@ -130,17 +132,25 @@ void ApiClient::send(RequestOptions options, Completion done)
     {
         bool connected = false;
         bool timedOut = false;
+        bool idleTimedOut = false;
         bool tooLarge = false;
     };
     auto watch = std::make_shared<Watch>();
+    const int idleTimeoutMs = options.idleTimeoutMs > 0 ? options.idleTimeoutMs : m_idleTimeoutMs;
 
     // Qt has no connect-only time-out: the timer stops at the first sign that
-    // the connection stands, so a slow answer is never cut off.
+    // the connection stands. From then on the idle timer runs instead, restarted
+    // by every sign of progress, so a slow but living answer is never cut off
+    // while a server that accepted and went silent cannot hang the call.
     auto *connectTimer = new QTimer(reply);
     connectTimer->setSingleShot(true);
-    const auto connectedNow = [watch, connectTimer] {
+    auto *idleTimer = new QTimer(reply);
+    idleTimer->setSingleShot(true);
+    idleTimer->setInterval(idleTimeoutMs);
+    const auto connectedNow = [watch, connectTimer, idleTimer] {
         watch->connected = true;
         connectTimer->stop();
+        idleTimer->start();
     };
     connect(reply, &QNetworkReply::requestSent, connectTimer, connectedNow);
     connect(reply, &QNetworkReply::encrypted, connectTimer, connectedNow);
@@ -156,6 +166,11 @@ void ApiClient::send(RequestOptions options, Completion done)
         }
     });
     connectTimer->start(m_connectTimeoutMs);
+    connect(reply, &QNetworkReply::downloadProgress, idleTimer, [connectedNow] { connectedNow(); });
+    connect(idleTimer, &QTimer::timeout, reply, [watch, reply] {
+        watch->idleTimedOut = true;
+        reply->abort();
+    });
 
     const auto checkSize = [watch, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -171,7 +186,7 @@ void ApiClient::send(RequestOptions options, Completion done)
     });
 
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, watch, options = std::move(options), done = std::move(done)]() {
+            [this, reply, watch, idleTimeoutMs, options = std::move(options), done = std::move(done)]() {
                 reply->deleteLater();
                 const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
 
@@ -179,6 +194,13 @@ void ApiClient::send(RequestOptions options, Completion done)
                 if (watch->timedOut) {
                     error.kind = ApiError::Kind::ConnectTimeout;
                     error.message = QStringLiteral("no connection within %1 ms").arg(m_connectTimeoutMs);
+                    handleFailure(options, error, done);
+                    return;
+                }
+                if (watch->idleTimedOut) {
+                    error.kind = ApiError::Kind::IdleTimeout;
+                    error.message =
+                        QStringLiteral("the server sent nothing for %1 s").arg(double(idleTimeoutMs) / 1000.0);
                     handleFailure(options, error, done);
                     return;
                 }

@@ -32,6 +32,9 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     static constexpr int kConnectTimeoutMs = 15000;
+    // Once connected, the longest the server may stay silent. The chat endpoint may
+    // wait a minute on its language model before it answers, so this is longer.
+    static constexpr int kIdleTimeoutMs = 75000;
     static constexpr qint64 kMaxResponseBytes = 8 * 1024 * 1024;
 
     // `sessionSource` must outlive this client. A base URL that is neither
@@ -46,13 +49,17 @@ public:
 
     // POSTs `body` as JSON to the base URL followed by `path` ("/ai/chat").
     // The future always finishes with a result; failures are values, not exceptions.
-    QFuture<ApiResult> post(const QString &path, const QJsonObject &body, const Headers &headers = {});
+    // idleTimeoutMs, when above 0, replaces the client's idle time-out for this request.
+    QFuture<ApiResult> post(const QString &path, const QJsonObject &body, const Headers &headers = {},
+                            int idleTimeoutMs = 0);
     // The same with a body the caller serialised itself, for callers that need
     // a fixed key order.
-    QFuture<ApiResult> postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers = {});
+    QFuture<ApiResult> postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers = {},
+                                int idleTimeoutMs = 0);
 
-    // Only tests shorten this; the product keeps 15 seconds.
+    // Only tests shorten these; the product keeps 15 and 75 seconds.
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
 
 private:
     struct RequestOptions
@@ -62,6 +69,7 @@ private:
         QByteArray body;
         Headers headers;
         bool isRepeat = false;
+        int idleTimeoutMs = 0;
     };
     using Completion = std::function<void(const ApiResult &)>;
 
@@ -74,6 +82,7 @@ private:
     AuthSessionSource *m_sessionSource;
     QNetworkAccessManager *m_network;
     int m_connectTimeoutMs = kConnectTimeoutMs;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
 };
 
 } // namespace nuvrela

@@ -12,6 +12,9 @@ QString ApiError::toString() const
     case Kind::ConnectTimeout:
         kindName = QStringLiteral("connection timeout");
         break;
+    case Kind::IdleTimeout:
+        kindName = QStringLiteral("idle timeout");
+        break;
     case Kind::Connection:
         kindName = QStringLiteral("connection error");
         break;

@@ -15,6 +15,7 @@ public:
     enum class Kind {
         BadStatus,      // the server answered outside 200-299
         ConnectTimeout, // no connection within the connect time-out
+        IdleTimeout,    // connected, but the server sent nothing for the idle time-out
         Connection,     // refused, reset, DNS, TLS and other transport failures
         BadResponse,    // the body could not be decoded or was too large
         Configuration,  // the base URL is not allowed

@@ -16,7 +16,6 @@ namespace nuvrela {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 30000;
 const QString kApiVersion = QStringLiteral("2024-01-01");
 
 qint64 nowSecs()
@@ -177,7 +176,6 @@ void SupabaseAuthClient::sendRequest(const QByteArray &method, const QString &pa
         target += QLatin1Char('?') + query;
 
     QNetworkRequest request{QUrl(target, QUrl::StrictMode)};
-    request.setTransferTimeout(kTransferTimeoutMs);
     request.setRawHeader("apikey", m_settings.anonKey.toUtf8());
     request.setRawHeader("Authorization", "Bearer " + (bearer.isEmpty() ? m_settings.anonKey : bearer).toUtf8());
     request.setRawHeader("X-Client-Info", "nuvrela-auth-cpp/0.1");
@@ -188,17 +186,38 @@ void SupabaseAuthClient::sendRequest(const QByteArray &method, const QString &pa
 
     QNetworkReply *reply = m_network->sendCustomRequest(request, method, payload);
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge] {
+    auto timedOut = std::make_shared<bool>(false);
+    // Restarted by every sign of progress, so only a silent service is given up on:
+    // one that never accepts, or accepts and never answers.
+    auto *idleTimer = new QTimer(reply);
+    idleTimer->setSingleShot(true);
+    connect(idleTimer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    const auto progressed = [idleTimer] { idleTimer->start(); };
+    connect(reply, &QNetworkReply::requestSent, idleTimer, progressed);
+    connect(reply, &QNetworkReply::metaDataChanged, idleTimer, progressed);
+    connect(reply, &QNetworkReply::uploadProgress, idleTimer, progressed);
+    connect(reply, &QNetworkReply::downloadProgress, idleTimer, progressed);
+    idleTimer->start(m_idleTimeoutMs);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge, progressed] {
+        progressed();
         if (reply->bytesAvailable() > kMaxResponseBytes) {
             *tooLarge = true;
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, done = std::move(done)] {
+    const int idleTimeoutMs = m_idleTimeoutMs;
+    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, timedOut, idleTimeoutMs, done = std::move(done)] {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (*tooLarge) {
+        if (*timedOut) {
+            outcome.transportError =
+                AuthError::network(QStringLiteral("The authentication service did not answer for %1 s")
+                                       .arg(double(idleTimeoutMs) / 1000.0));
+        } else if (*tooLarge) {
             outcome.transportError = AuthError::make(QStringLiteral("AuthUnknownError"),
                                                      QStringLiteral("The authentication service sent too much data"));
         } else if (!status.isValid()) {

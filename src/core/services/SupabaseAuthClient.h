@@ -52,6 +52,8 @@ class SupabaseAuthClient : public QObject, public AuthSessionSource
 public:
     static constexpr qint64 kMaxResponseBytes = 1024 * 1024;
     static constexpr int kRetryWindowMs = 30000;
+    // The longest the service may stay silent, connecting included, before a call fails.
+    static constexpr int kIdleTimeoutMs = 30000;
 
     explicit SupabaseAuthClient(QObject *parent = nullptr);
     ~SupabaseAuthClient() override;
@@ -84,6 +86,9 @@ public:
     // Exchanges an authorisation code for a session with the kept verifier.
     // A failed exchange keeps the verifier, so the right code still works later.
     QFuture<AuthResponse> exchangeCodeForSession(const QString &authCode);
+
+    // Only tests shorten this.
+    void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
 
     std::optional<AuthSession> currentSession() const { return m_session; }
     std::optional<AuthUser> currentUser() const;
@@ -126,6 +131,7 @@ private:
     QString m_configurationError;
     NuvrelaLocalStorage *m_storage = nullptr;
     QNetworkAccessManager *m_network;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
     QTimer *m_refreshTimer;
     bool m_initialized = false;
     bool m_initialEventPending = false;

@@ -53,9 +53,11 @@ QFuture<AuthResponse> AuthRepository::signUp(const QString &email, const QString
             // backend decides what that means.
             const QByteArray token =
                 response.session ? response.session->accessToken().toUtf8() : QByteArrayLiteral("null");
+            // The sign-up waits for this call and ignores its failure, so a silent
+            // backend is given up on sooner than the client's general idle time-out.
             m_api
                 ->postJson(QStringLiteral("/auth/signup"), signUpBookkeepingBody(email, password, displayName),
-                           {{QByteArrayLiteral("Authorization"), "Bearer " + token}})
+                           {{QByteArrayLiteral("Authorization"), "Bearer " + token}}, kBookkeepingIdleTimeoutMs)
                 .then(this, [finish](const ApiResult &) { finish(); });
         });
     return promise->future();

@@ -20,6 +20,9 @@ class AuthRepository : public QObject
     Q_OBJECT
 
 public:
+    // How long the backend may stay silent during the sign-up's bookkeeping call.
+    static constexpr int kBookkeepingIdleTimeoutMs = 15000;
+
     // `redirectHost` is the loopback host of the Google redirect target.
     AuthRepository(SupabaseAuthClient *client, ApiClient *api, const QString &redirectHost, QObject *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ApiClient.h"
 #include "AwaitFuture.h"
+#include "MuteServer.h"
 #include "ScriptedHttpServer.h"
 #include "SilentListener.h"
 #include "SupabaseAuthClient.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void requestShapeAndPathJoining();
     void connectTimeoutFailsWithoutRefresh();
     void slowAnswerIsNotATimeout();
+    void silentServerEndsInIdleTimeout_data();
+    void silentServerEndsInIdleTimeout();
     void bodies_data();
     void bodies();
     void baseUrlPolicy_data();
@@ -269,6 +272,41 @@ void ApiClientTest::slowAnswerIsNotATimeout()
     const ApiResult result = await(m_api->post(QStringLiteral("/ai/chat"), QJsonObject()));
     QVERIFY2(result.ok(), qPrintable(result.error ? result.error->toString() : QString()));
     QCOMPARE(result.response->data.toMap().value(QStringLiteral("reply")).toString(), QStringLiteral("eventually"));
+}
+
+void ApiClientTest::silentServerEndsInIdleTimeout_data()
+{
+    QTest::addColumn<int>("clientTimeoutMs");
+    QTest::addColumn<int>("requestTimeoutMs");
+    QTest::newRow("the client's idle time-out") << 500 << 0;
+    QTest::newRow("a per-request idle time-out") << 600'000 << 500;
+}
+
+// A backend that accepts the connection and never answers: the call fails with the
+// idle time-out instead of hanging, and without a refresh.
+void ApiClientTest::silentServerEndsInIdleTimeout()
+{
+    QFETCH(int, clientTimeoutMs);
+    QFETCH(int, requestTimeoutMs);
+    signIn();
+    MuteServer mute;
+    QVERIFY(mute.start());
+    QUrl base(QStringLiteral("http://127.0.0.1/api/v1"));
+    base.setPort(mute.port());
+    ApiClient api(base, m_auth);
+    api.setIdleTimeout(clientTimeoutMs);
+
+    QElapsedTimer timer;
+    timer.start();
+    const ApiResult result = await(api.post(QStringLiteral("/ai/chat"), QJsonObject(), {}, requestTimeoutMs));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error->kind, ApiError::Kind::IdleTimeout);
+    QVERIFY(!result.error->response);
+    QVERIFY2(result.error->toString().contains(QStringLiteral("idle timeout")), qPrintable(result.error->toString()));
+    QVERIFY2(result.error->message.contains(QStringLiteral("0.5 s")), qPrintable(result.error->message));
+    QVERIFY2(mute.bytesReceived() > 0, "the request reached the server");
+    QVERIFY2(timer.elapsed() < 60000, "the idle time-out did not fire");
+    QCOMPARE(m_server->countTo("/auth/v1/token"), 0);
 }
 
 void ApiClientTest::bodies_data()

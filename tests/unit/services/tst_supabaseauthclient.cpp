@@ -1,4 +1,5 @@
 #include "AwaitFuture.h"
+#include "MuteServer.h"
 #include "NuvrelaLocalStorage.h"
 #include "PkceCodes.h"
 #include "ScriptedHttpServer.h"
@@ -6,6 +7,7 @@
 #include "TestSessions.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QtTest>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void badAnswersBecomeErrors_data();
     void badAnswersBecomeErrors();
     void unreachableServiceIsAnError();
+    void silentServiceEndsInIdleTimeout();
     void signUp_data();
     void signUp();
     void signOutAnnouncesBeforeCallingTheService_data();
@@ -278,6 +281,29 @@ void SupabaseAuthClientTest::unreachableServiceIsAnError()
     QCOMPARE(response.error->name, QStringLiteral("AuthRetryableFetchError"));
     QCOMPARE(response.error->status, 0);
     QVERIFY(response.error->isRetryable());
+}
+
+// A service that accepts the connection and never answers: the call fails with a
+// clear, retryable error in bounded time instead of hanging.
+void SupabaseAuthClientTest::silentServiceEndsInIdleTimeout()
+{
+    MuteServer mute;
+    QVERIFY(mute.start());
+    auto *client = new SupabaseAuthClient(m_server);
+    client->setIdleTimeout(500);
+    SupabaseSettings settings;
+    settings.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(mute.port()));
+    settings.autoRefreshToken = false;
+    await(client->initialize(settings, nullptr));
+    QElapsedTimer timer;
+    timer.start();
+    const AuthResponse response = signIn(client);
+    QVERIFY(!response.ok());
+    QCOMPARE(response.error->name, QStringLiteral("AuthRetryableFetchError"));
+    QVERIFY2(response.error->message.contains(QStringLiteral("did not answer for 0.5 s")),
+             qPrintable(response.error->toString()));
+    QVERIFY(mute.bytesReceived() > 0);
+    QVERIFY2(timer.elapsed() < 60000, "the idle time-out did not fire");
 }
 
 void SupabaseAuthClientTest::signUp_data()
