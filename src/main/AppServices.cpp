@@ -190,6 +190,8 @@ QFuture<void> AppServices::initializeAuthentication()
     // Without a keychain the session lives only as long as this process.
     connect(storage, &NuvrelaLocalStorage::persistenceUnavailable, this,
             [this](const QString &message) { m_messages->show(message, 10000); });
+    connect(storage, &NuvrelaLocalStorage::keychainWaiting, this,
+            [this](const QString &message) { m_messages->show(message, 10000); });
     SupabaseSettings settings;
     settings.url = m_config->supabaseUrl();
     settings.anonKey = m_config->supabaseAnonKey();

@@ -1,38 +1,40 @@
 #include "NuvrelaLocalStorage.h"
 
+#include <QPointer>
 #include <QPromise>
-#include <QTimer>
-
-#include <qt6keychain/keychain.h>
 
 #include <memory>
 
 namespace nuvrela {
-
-namespace {
-
-bool isMissingEntry(QKeychain::Error error)
-{
-    return error == QKeychain::EntryNotFound;
-}
-
-} // namespace
 
 NuvrelaLocalStorage::NuvrelaLocalStorage(QObject *parent)
     : NuvrelaLocalStorage(defaultService(), defaultKey(), parent)
 {}
 
 NuvrelaLocalStorage::NuvrelaLocalStorage(const QString &service, const QString &key, QObject *parent)
+    : NuvrelaLocalStorage(std::make_unique<QtKeychainBackend>(), service, key, parent)
+{}
+
+NuvrelaLocalStorage::NuvrelaLocalStorage(std::unique_ptr<KeychainBackend> backend, const QString &service,
+                                         const QString &key, QObject *parent)
     : QObject(parent)
+    , m_backend(std::move(backend))
     , m_service(service)
     , m_key(key)
-{}
+{
+    m_slowNotice.setSingleShot(true);
+    connect(&m_slowNotice, &QTimer::timeout, this, [this] {
+        if (m_busy)
+            Q_EMIT keychainWaiting(tr("Waiting for the keychain. If it asks to be unlocked, unlock it to go on; "
+                                      "your sign-in is kept until then."));
+    });
+}
 
 NuvrelaLocalStorage::~NuvrelaLocalStorage()
 {
     // Callers still waiting see their futures finish without a result rather
-    // than hang; every `done` below only touches its own promise.
-    m_generation++;
+    // than hang. The backend goes first, so no late answer reaches this object.
+    m_backend.reset();
     m_queue.clear();
 }
 
@@ -91,9 +93,34 @@ QFuture<void> NuvrelaLocalStorage::removePersistedSession()
 
 void NuvrelaLocalStorage::enqueue(Operation op)
 {
+    if (op.kind == Kind::Remove) {
+        // Writes still waiting right before a removal would only be undone by it:
+        // they are answered at once and never reach the keychain. The one already
+        // running (the front) is waited for, and the removal follows it.
+        std::deque<Operation> dropped;
+        while (m_queue.size() > (m_busy ? 1u : 0u) && m_queue.back().kind == Kind::Write) {
+            dropped.push_front(std::move(m_queue.back()));
+            m_queue.pop_back();
+        }
+        for (const Operation &write : dropped)
+            write.done(std::nullopt);
+    }
     m_queue.push_back(std::move(op));
     if (!m_busy)
         runNext();
+}
+
+KeychainBackend::Action NuvrelaLocalStorage::actionFor(Kind kind)
+{
+    switch (kind) {
+    case Kind::Read:
+        return KeychainBackend::Action::Read;
+    case Kind::Write:
+        return KeychainBackend::Action::Write;
+    case Kind::Remove:
+        break;
+    }
+    return KeychainBackend::Action::Remove;
 }
 
 void NuvrelaLocalStorage::runNext()
@@ -106,7 +133,15 @@ void NuvrelaLocalStorage::runNext()
             continue;
         }
         m_busy = true;
-        startKeychainJob(m_queue.front());
+        m_slowNotice.start(m_slowNoticeMs);
+        const Operation &op = m_queue.front();
+        QPointer<NuvrelaLocalStorage> self(this);
+        // The backend may answer before start() returns; nothing of `op` is used afterwards.
+        m_backend->start(actionFor(op.kind), m_service, m_key, op.kind == Kind::Write ? op.text.toUtf8() : QByteArray(),
+                         [self](const KeychainBackend::Answer &answer) {
+                             if (self)
+                                 self->answered(answer);
+                         });
     }
 }
 
@@ -122,88 +157,50 @@ void NuvrelaLocalStorage::runInMemory(const Operation &op)
         return;
     case Kind::Remove:
         m_memory.reset();
-        // An entry written before the keychain went away must not bring a
-        // signed-out user back on the next start; try to drop it, unawaited.
-        {
-            auto *job = new QKeychain::DeletePasswordJob(m_service);
-            job->setKey(m_key);
-            job->setInsecureFallback(false);
-            job->setAutoDelete(true);
-            job->start();
-        }
         op.done(std::nullopt);
         return;
     }
 }
 
-void NuvrelaLocalStorage::startKeychainJob(const Operation &op)
+void NuvrelaLocalStorage::answered(const KeychainBackend::Answer &answer)
 {
-    const quint64 generation = ++m_generation;
-    QKeychain::Job *job = nullptr;
-    switch (op.kind) {
-    case Kind::Read:
-        job = new QKeychain::ReadPasswordJob(m_service);
-        break;
-    case Kind::Write: {
-        auto *write = new QKeychain::WritePasswordJob(m_service);
-        // Binary mode: the keychain keeps the bytes as they are (base64 inside
-        // the Secret Service), where text mode would cut at a NUL.
-        write->setBinaryData(op.text.toUtf8());
-        job = write;
-        break;
-    }
-    case Kind::Remove:
-        job = new QKeychain::DeletePasswordJob(m_service);
-        break;
-    }
-    job->setKey(m_key);
-    // Clear text on disk is exactly what this store exists to avoid.
-    job->setInsecureFallback(false);
-    job->setAutoDelete(true);
-
-    const Kind kind = op.kind;
-    connect(job, &QKeychain::Job::finished, this, [this, generation, kind](QKeychain::Job *finished) {
-        if (generation != m_generation || !m_busy)
-            return; // timed out earlier and already answered from memory
-        const QKeychain::Error error = finished->error();
-        if (error == QKeychain::NoError) {
-            if (kind == Kind::Read)
-                finishCurrent(QString::fromUtf8(static_cast<QKeychain::ReadPasswordJob *>(finished)->binaryData()));
-            else
-                finishCurrent(std::nullopt);
-            return;
-        }
-        if (isMissingEntry(error) && kind != Kind::Write) {
-            finishCurrent(std::nullopt);
-            return;
-        }
-        fallBackToMemory(finished->errorString());
-    });
-    QTimer::singleShot(m_jobTimeoutMs, this, [this, generation] {
-        if (generation == m_generation && m_busy)
-            fallBackToMemory(QStringLiteral("the keychain did not answer in time"));
-    });
-    job->start();
-}
-
-void NuvrelaLocalStorage::finishCurrent(const std::optional<QString> &readResult)
-{
+    if (!m_busy || m_queue.empty())
+        return;
+    m_slowNotice.stop();
     Operation op = std::move(m_queue.front());
     m_queue.pop_front();
     m_busy = false;
-    m_generation++;
-    op.done(readResult);
+
+    switch (answer.status) {
+    case KeychainBackend::Status::Ok:
+        op.done(op.kind == Kind::Read ? std::optional<QString>(QString::fromUtf8(answer.data)) : std::nullopt);
+        break;
+    case KeychainBackend::Status::NotFound:
+        op.done(std::nullopt);
+        break;
+    case KeychainBackend::Status::NoService:
+        fallBackToMemory(op);
+        break;
+    case KeychainBackend::Status::Failed:
+        // The keychain is there but refused this one request (the user declined
+        // to unlock it, for example): later requests still go to it.
+        if (op.kind == Kind::Write)
+            Q_EMIT persistenceUnavailable(tr("Your sign-in could not be saved in the keychain, so you will need to "
+                                             "sign in again the next time you start the browser."));
+        else if (op.kind == Kind::Remove)
+            Q_EMIT persistenceUnavailable(tr("The saved sign-in could not be removed from the keychain. Remove the "
+                                             "entry \"%1\" there to stay signed out.")
+                                              .arg(m_service));
+        op.done(std::nullopt);
+        break;
+    }
     runNext();
 }
 
-void NuvrelaLocalStorage::fallBackToMemory(const QString &reason)
+void NuvrelaLocalStorage::fallBackToMemory(const Operation &op)
 {
-    Q_UNUSED(reason) // keychain error texts are for developers; the user gets one plain message
     m_memoryOnly = true;
-    m_busy = false;
-    m_generation++;
-    Operation op = std::move(m_queue.front());
-    m_queue.pop_front();
+    m_slowNotice.stop();
     if (!m_warned) {
         m_warned = true;
         Q_EMIT persistenceUnavailable(
@@ -211,7 +208,6 @@ void NuvrelaLocalStorage::fallBackToMemory(const QString &reason)
                "You will need to sign in again the next time you start the browser."));
     }
     runInMemory(op);
-    runNext();
 }
 
 } // namespace nuvrela

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "KeychainBackend.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace nuvrela {
@@ -14,24 +18,30 @@ namespace nuvrela {
 // keychain (Secret Service, KWallet, Keychain, Credential Manager).
 //
 // The session holds a refresh token, so it is never written to a file in the
-// clear. When no keychain answers, the text is kept in memory for this process
-// only and `persistenceUnavailable` is emitted once so the user can be told
-// that the next start will ask for a sign-in again.
+// clear. Only when there is no keychain at all is the text kept in memory for
+// this process, and `persistenceUnavailable` says so once, so the user can be
+// told that the next start will ask for a sign-in again.
 //
-// All operations are asynchronous and run one after another in call order, so
-// a sign-out that follows a sign-in can never be overtaken by the earlier
-// write. None of the futures fails.
+// All operations are asynchronous and run one after another in call order. A
+// slow keychain (one waiting on an unlock prompt) is waited for, however long,
+// without blocking the caller's thread; `keychainWaiting` tells the user after a
+// few seconds. So a sign-out that follows a sign-in can never be overtaken by the
+// earlier write, and a late answer is applied in its place in the order. None of
+// the futures fails.
 class NuvrelaLocalStorage : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultJobTimeoutMs = 5000;
+    static constexpr int kDefaultSlowNoticeMs = 5000;
 
     explicit NuvrelaLocalStorage(QObject *parent = nullptr);
     // `service` and `key` name the keychain entry; tests use their own so they
     // never touch a real user's session.
     NuvrelaLocalStorage(const QString &service, const QString &key, QObject *parent = nullptr);
+    // With another keychain than the operating system's; for tests.
+    NuvrelaLocalStorage(std::unique_ptr<KeychainBackend> backend, const QString &service, const QString &key,
+                        QObject *parent = nullptr);
     ~NuvrelaLocalStorage() override;
 
     static QString defaultService();
@@ -43,15 +53,16 @@ public:
     QFuture<void> persistSession(const QString &persistSessionString);
     QFuture<void> removePersistedSession();
 
-    // A keychain job that has not answered within this time counts as "no
-    // keychain": a locked wallet waiting on a dialog must not hold up start-up.
-    void setJobTimeout(int milliseconds) { m_jobTimeoutMs = milliseconds; }
+    // How long one keychain request may take before `keychainWaiting` is emitted.
+    void setSlowNoticeDelay(int milliseconds) { m_slowNoticeMs = milliseconds; }
 
-    // True once the store has fallen back to keeping the session in memory.
+    // True once the store keeps the session in memory because there is no keychain.
     bool isMemoryOnly() const { return m_memoryOnly; }
 
 Q_SIGNALS:
     void persistenceUnavailable(const QString &message);
+    // A keychain request is taking long, most likely waiting for the user to unlock it.
+    void keychainWaiting(const QString &message);
 
 private:
     enum class Kind { Read, Write, Remove };
@@ -62,20 +73,21 @@ private:
         std::function<void(const std::optional<QString> &)> done;
     };
 
+    static KeychainBackend::Action actionFor(Kind kind);
     void enqueue(Operation op);
     void runNext();
     void runInMemory(const Operation &op);
-    void startKeychainJob(const Operation &op);
-    void finishCurrent(const std::optional<QString> &readResult);
-    void fallBackToMemory(const QString &reason);
+    void answered(const KeychainBackend::Answer &answer);
+    void fallBackToMemory(const Operation &op);
 
+    std::unique_ptr<KeychainBackend> m_backend;
     QString m_service;
     QString m_key;
-    int m_jobTimeoutMs = kDefaultJobTimeoutMs;
+    int m_slowNoticeMs = kDefaultSlowNoticeMs;
+    QTimer m_slowNotice;
     bool m_memoryOnly = false;
     bool m_warned = false;
     bool m_busy = false;
-    quint64 m_generation = 0;
     std::optional<QString> m_memory;
     std::deque<Operation> m_queue;
 };

@@ -1,4 +1,5 @@
 #include "AwaitFuture.h"
+#include "KeychainBackend.h"
 #include "NuvrelaLocalStorage.h"
 
 #include <QDirIterator>
@@ -6,6 +7,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -67,12 +69,107 @@ bool anyFileContains(const QString &root, const QByteArray &needle)
     return false;
 }
 
+// A keychain the test drives: it holds requests until released (a keychain waiting
+// on an unlock prompt) and keeps its entries across store objects (across runs).
+class ScriptedKeychain : public KeychainBackend
+{
+public:
+    struct Request
+    {
+        Action action;
+        QString key;
+        QByteArray data;
+        Callback done;
+    };
+    struct State
+    {
+        QHash<QString, QByteArray> entries;
+        bool hold = false;
+        QList<Request> waiting;
+        QStringList log;               // the requests that reached the keychain, in order
+        QMap<Action, Status> failNext; // answer the next request of this kind so, once
+    };
+
+    explicit ScriptedKeychain(std::shared_ptr<State> state)
+        : m_state(std::move(state))
+    {}
+
+    void start(Action action, const QString &, const QString &key, const QByteArray &data, Callback done) override
+    {
+        m_state->log.append(name(action) +
+                            (action == Action::Write ? QStringLiteral(" ") + QString::fromUtf8(data) : QString()));
+        Request request{action, key, data, std::move(done)};
+        if (m_state->hold) {
+            m_state->waiting.append(std::move(request));
+            return;
+        }
+        // Answered from the event loop, as a real keychain does.
+        QTimer::singleShot(0, &m_context, [state = m_state, request] { answer(*state, request); });
+    }
+
+    // Answers the oldest held request.
+    static void release(State &state)
+    {
+        if (!state.waiting.isEmpty())
+            answer(state, state.waiting.takeFirst());
+    }
+
+    static QString name(Action action)
+    {
+        switch (action) {
+        case Action::Read:
+            return QStringLiteral("read");
+        case Action::Write:
+            return QStringLiteral("write");
+        case Action::Remove:
+            break;
+        }
+        return QStringLiteral("remove");
+    }
+
+private:
+    static void answer(State &state, const Request &request)
+    {
+        Answer answer;
+        if (state.failNext.contains(request.action)) {
+            answer.status = state.failNext.take(request.action);
+            answer.errorText = QStringLiteral("scripted failure");
+        } else if (request.action == Action::Read) {
+            answer.status = state.entries.contains(request.key) ? Status::Ok : Status::NotFound;
+            answer.data = state.entries.value(request.key);
+        } else if (request.action == Action::Write) {
+            state.entries.insert(request.key, request.data);
+        } else if (!state.entries.remove(request.key)) {
+            answer.status = Status::NotFound;
+        }
+        request.done(answer);
+    }
+
+    std::shared_ptr<State> m_state;
+    QObject m_context;
+};
+
+NuvrelaLocalStorage *scriptedStore(const std::shared_ptr<ScriptedKeychain::State> &state, QObject *parent)
+{
+    auto *storage =
+        new NuvrelaLocalStorage(std::make_unique<ScriptedKeychain>(state), kTestService, QStringLiteral("key"), parent);
+    storage->setSlowNoticeDelay(50);
+    return storage;
+}
+
 } // namespace
 
 #define REQUIRE_KEYCHAIN()                                                                                             \
     do {                                                                                                               \
         if (mode() != QLatin1String("secret-service"))                                                                 \
             QSKIP("needs the Secret Service environment");                                                             \
+    } while (false)
+
+// The scripted keychain needs no environment; run those tests once, not in both CTests.
+#define ONCE()                                                                                                         \
+    do {                                                                                                               \
+        if (mode() != QLatin1String("none"))                                                                           \
+            QSKIP("runs in the no-keychain CTest only");                                                               \
     } while (false)
 
 // The session store against a real Secret Service and without any keychain.
@@ -93,6 +190,12 @@ private Q_SLOTS:
     void secretNeverLandsInAFile();
 
     void withoutKeychainKeepsSessionInMemory();
+
+    void slowKeychainIsWaitedFor();
+    void writeThenRemoveRaces_data();
+    void writeThenRemoveRaces();
+    void onlyAMissingKeychainMeansMemory_data();
+    void onlyAMissingKeychainMeansMemory();
 };
 
 void SessionStoreTest::initTestCase()
@@ -262,6 +365,168 @@ void SessionStoreTest::withoutKeychainKeepsSessionInMemory()
     NuvrelaLocalStorage nextRun(kTestService, key);
     QCOMPARE(await(nextRun.accessToken()), std::optional<QString>());
     QVERIFY(!anyFileContains(home.path(), "memory-only-secret-4711"));
+}
+
+// A keychain that answers long after the old 5-second cut-off (an unlock prompt):
+// the store keeps waiting, tells the user, and applies the answers in order. The
+// scripted keychain holds each answer until the notice has been given, which is
+// what "slower than the notice delay" means, without the test waiting seconds.
+void SessionStoreTest::slowKeychainIsWaitedFor()
+{
+    ONCE();
+    auto state = std::make_shared<ScriptedKeychain::State>();
+    state->entries.insert(QStringLiteral("key"), "stored session");
+    state->hold = true;
+    std::unique_ptr<NuvrelaLocalStorage> storage(scriptedStore(state, nullptr));
+    QSignalSpy waiting(storage.get(), &NuvrelaLocalStorage::keychainWaiting);
+    QSignalSpy unavailable(storage.get(), &NuvrelaLocalStorage::persistenceUnavailable);
+
+    // Start-up reads the stored session.
+    auto has = storage->hasAccessToken();
+    auto text = storage->accessToken();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 1, 20000);
+    QVERIFY(waiting.first().first().toString().contains(QStringLiteral("unlock")));
+    QVERIFY2(!has.isFinished() && !text.isFinished(), "nothing is answered before the keychain answers");
+    QCOMPARE(state->log, QStringList{QStringLiteral("read")});
+    ScriptedKeychain::release(*state);
+    QCOMPARE(await(has), true);
+    QTRY_COMPARE_WITH_TIMEOUT(state->waiting.size(), 1, 20000);
+    ScriptedKeychain::release(*state);
+    QCOMPARE(await(text), std::optional<QString>(QStringLiteral("stored session")));
+
+    // A new sign-in is saved, however late the keychain takes it.
+    const int noticesBefore = int(waiting.count());
+    auto saved = storage->persistSession(QStringLiteral("new session"));
+    QTRY_VERIFY_WITH_TIMEOUT(waiting.count() > noticesBefore, 20000);
+    QVERIFY(!saved.isFinished());
+    ScriptedKeychain::release(*state);
+    await(saved);
+    QCOMPARE(state->entries.value(QStringLiteral("key")), QByteArray("new session"));
+    QCOMPARE(unavailable.count(), 0);
+    QVERIFY(!storage->isMemoryOnly());
+}
+
+void SessionStoreTest::writeThenRemoveRaces_data()
+{
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("failing"); // the first request of this kind fails
+    QTest::addColumn<QStringList>("reachedKeychain");
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<QString>("nextStart"); // what the next run reads; "-" for nothing
+
+    QTest::newRow("sign-out while the sign-in's write waits")
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove")} << QString()
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove")} << QStringList() << QStringLiteral("-");
+    QTest::newRow("writes queued behind a slow read never outlive the sign-out")
+        << QStringList{QStringLiteral("read"), QStringLiteral("write a"), QStringLiteral("write b"),
+                       QStringLiteral("remove")}
+        << QString() << QStringList{QStringLiteral("read"), QStringLiteral("remove")}
+        << QStringList{QStringLiteral("-")} << QStringLiteral("-");
+    QTest::newRow("a read between write and sign-out sees the write")
+        << QStringList{QStringLiteral("write a"), QStringLiteral("read"), QStringLiteral("remove")} << QString()
+        << QStringList{QStringLiteral("write a"), QStringLiteral("read"), QStringLiteral("remove")}
+        << QStringList{QStringLiteral("a")} << QStringLiteral("-");
+    QTest::newRow("a sign-in after the sign-out stays")
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove"), QStringLiteral("write b")} << QString()
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove"), QStringLiteral("write b")} << QStringList()
+        << QStringLiteral("b");
+    QTest::newRow("a refused write, then the sign-out")
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove")} << QStringLiteral("write")
+        << QStringList{QStringLiteral("write a"), QStringLiteral("remove")} << QStringList() << QStringLiteral("-");
+}
+
+// Sign-in and sign-out issued back to back while the keychain is slow: whatever
+// the order of answers, the removal is the last thing the keychain does, so the
+// next start finds no session.
+void SessionStoreTest::writeThenRemoveRaces()
+{
+    ONCE();
+    QFETCH(QStringList, calls);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, reachedKeychain);
+    QFETCH(QStringList, reads);
+    QFETCH(QString, nextStart);
+
+    auto state = std::make_shared<ScriptedKeychain::State>();
+    state->entries.insert(QStringLiteral("key"), "older session");
+    if (failing == QLatin1String("write"))
+        state->failNext.insert(KeychainBackend::Action::Write, KeychainBackend::Status::Failed);
+    if (calls.constFirst() == QLatin1String("read"))
+        state->entries.remove(QStringLiteral("key"));
+    state->hold = true;
+    std::unique_ptr<NuvrelaLocalStorage> storage(scriptedStore(state, nullptr));
+    QSignalSpy waiting(storage.get(), &NuvrelaLocalStorage::keychainWaiting);
+    QSignalSpy unavailable(storage.get(), &NuvrelaLocalStorage::persistenceUnavailable);
+
+    QList<QFuture<void>> writes;
+    QList<QFuture<std::optional<QString>>> readFutures;
+    for (const QString &call : std::as_const(calls)) {
+        if (call.startsWith(QLatin1String("write ")))
+            writes.append(storage->persistSession(call.mid(6)));
+        else if (call == QLatin1String("read"))
+            readFutures.append(storage->accessToken());
+        else
+            writes.append(storage->removePersistedSession());
+    }
+    // The first request is slower than the notice delay before it is answered.
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.count(), 1, 20000);
+    const auto allDone = [&] {
+        for (const auto &future : std::as_const(writes)) {
+            if (!future.isFinished())
+                return false;
+        }
+        for (const auto &future : std::as_const(readFutures)) {
+            if (!future.isFinished())
+                return false;
+        }
+        return true;
+    };
+    for (int guard = 0; guard < 100 && !allDone(); ++guard) {
+        ScriptedKeychain::release(*state);
+        QTest::qWait(1);
+    }
+    QVERIFY(allDone());
+    QCOMPARE(state->log, reachedKeychain);
+    QStringList readTexts;
+    for (const auto &future : std::as_const(readFutures))
+        readTexts.append(future.result().value_or(QStringLiteral("-")));
+    QCOMPARE(readTexts, reads);
+    QVERIFY(!storage->isMemoryOnly());
+    QCOMPARE(unavailable.count(), failing.isEmpty() ? 0 : 1);
+
+    // The next run.
+    state->hold = false;
+    NuvrelaLocalStorage nextRun(std::make_unique<ScriptedKeychain>(state), kTestService, QStringLiteral("key"));
+    QCOMPARE(await(nextRun.accessToken()).value_or(QStringLiteral("-")), nextStart);
+}
+
+void SessionStoreTest::onlyAMissingKeychainMeansMemory_data()
+{
+    QTest::addColumn<int>("firstReadStatus");
+    QTest::addColumn<bool>("memoryOnly");
+    QTest::newRow("no keychain service") << int(KeychainBackend::Status::NoService) << true;
+    QTest::newRow("a refused request") << int(KeychainBackend::Status::Failed) << false;
+}
+
+void SessionStoreTest::onlyAMissingKeychainMeansMemory()
+{
+    ONCE();
+    QFETCH(int, firstReadStatus);
+    QFETCH(bool, memoryOnly);
+    auto state = std::make_shared<ScriptedKeychain::State>();
+    state->failNext.insert(KeychainBackend::Action::Read, KeychainBackend::Status(firstReadStatus));
+    std::unique_ptr<NuvrelaLocalStorage> storage(scriptedStore(state, nullptr));
+    QSignalSpy unavailable(storage.get(), &NuvrelaLocalStorage::persistenceUnavailable);
+
+    QCOMPARE(await(storage->hasAccessToken()), false);
+    await(storage->persistSession(QStringLiteral("session")));
+    QCOMPARE(await(storage->accessToken()), std::optional<QString>(QStringLiteral("session")));
+    QCOMPARE(storage->isMemoryOnly(), memoryOnly);
+    QCOMPARE(unavailable.count(), memoryOnly ? 1 : 0);
+    if (memoryOnly)
+        QVERIFY(unavailable.first().first().toString().contains(QStringLiteral("no keychain")));
+    // Only a store that has a keychain leaves the session for the next run.
+    QCOMPARE(state->entries.contains(QStringLiteral("key")), !memoryOnly);
 }
 
 int main(int argc, char **argv)

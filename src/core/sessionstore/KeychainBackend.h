@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace nuvrela {
+
+// One request to a keychain and its answer, as the session store needs them.
+// The store talks to the operating system's keychain through QtKeychainBackend;
+// tests give it a scripted one.
+class KeychainBackend
+{
+public:
+    enum class Action { Read, Write, Remove };
+    enum class Status {
+        Ok,
+        NotFound,  // no entry under the key
+        NoService, // there is no keychain to talk to at all
+        Failed,    // the keychain is there but refused or failed this request
+    };
+    struct Answer
+    {
+        Status status = Status::Ok;
+        QByteArray data; // what a read found
+        QString errorText;
+    };
+    using Callback = std::function<void(const Answer &)>;
+
+    virtual ~KeychainBackend() = default;
+
+    // Starts one request. `done` is called exactly once, possibly much later (an
+    // unlock prompt), on the calling thread, unless the backend is destroyed first.
+    virtual void start(Action action, const QString &service, const QString &key, const QByteArray &data,
+                       Callback done) = 0;
+};
+
+// The operating system's keychain through QtKeychain, never with its clear-text fallback.
+class QtKeychainBackend : public QObject, public KeychainBackend
+{
+    Q_OBJECT
+public:
+    void start(Action action, const QString &service, const QString &key, const QByteArray &data,
+               Callback done) override;
+
+private:
+    // QtKeychain reports a missing D-Bus session or secret service only as
+    // "OtherError". Before the keychain has ever answered, that means there is
+    // none; afterwards it is a failure of one request.
+    bool m_everAnswered = false;
+};
+
+} // namespace nuvrela
