@@ -59,18 +59,24 @@ void OmniboxController::startQuery(const QString &text)
     Database &db = LocalDatabase::db();
     // The text goes to the query as typed; only the choice of query looks
     // at it trimmed.
-    QFuture<QList<HistoryItem>> query = text.trimmed().isEmpty() ? db.latestHistory(latestLimit)
-                                                                 : db.searchHistory(text, suggestionLimit);
+    QFuture<QList<HistoryItem>> query =
+        text.trimmed().isEmpty() ? db.latestHistory(latestLimit) : db.searchHistory(text, suggestionLimit);
     m_inFlight = true;
     ++m_queriesStarted;
     Q_EMIT queryStateChanged();
     const quint64 generation = m_generation;
     query.then(this, [this, text, generation](const QFuture<QList<HistoryItem>> &done) {
         // A failed query is cancelled and carries no result.
-        if (done.isCanceled() || done.resultCount() < 1)
-            answered(text, generation, std::nullopt);
-        else
-            answered(text, generation, done.result());
+        std::optional<QList<HistoryItem>> result;
+        if (!done.isCanceled() && done.resultCount() > 0)
+            result = done.result();
+        // A continuation attached to a future that is already finished runs at
+        // once, inside this call. Going through the event loop keeps the answer
+        // from ever arriving before startQuery has returned, however fast the
+        // worker is, so edits made in one go are always coalesced.
+        QMetaObject::invokeMethod(
+            this, [this, text, generation, result = std::move(result)] { answered(text, generation, result); },
+            Qt::QueuedConnection);
     });
 }
 
