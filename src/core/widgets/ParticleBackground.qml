@@ -1,0 +1,36 @@
+import QtQuick
+import Nuvrela.Widgets
+
+// The animated backdrop behind a screen: a dark radial gradient, a cyan and
+// a purple glow in opposite corners and a field of drifting, linked dots,
+// with the caller's content on top. Set `covered` while an opaque view lies
+// over the whole backdrop: it then draws nothing and asks for no frames.
+Item {
+    id: root
+
+    // Content drawn on top of the backdrop.
+    default property alias child: content.data
+    // Number of dots, read once when the backdrop is created.
+    property int particleCount: 0
+    property bool covered: false
+
+    readonly property alias particleLayer: particles
+
+    BackdropGradient {
+        anchors.fill: parent
+        visible: !root.covered
+    }
+
+    ParticleLayer {
+        id: particles
+        objectName: "particleLayer"
+        anchors.fill: parent
+        visible: !root.covered
+        particleCount: root.particleCount
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+    }
+}

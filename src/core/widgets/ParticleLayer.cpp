@@ -1,0 +1,232 @@
+#include "ParticleLayer.h"
+
+#include <QQuickWindow>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
+
+#include <cmath>
+#include <numbers>
+
+namespace nuvrela {
+
+namespace {
+
+constexpr int kDotSegments = 12;
+// Triangles of one dot: a solid fan inside and a ring that fades over one
+// pixel outside it, which smooths the edge without multisampling.
+constexpr int kVerticesPerDot = kDotSegments * 3 + kDotSegments * 6;
+// A line is a band two pixels wide whose opacity peaks on the centre line
+// and falls to nothing at both edges; the band covers as much as a solid
+// line half as wide, which is what a 0.5 px stroke shows.
+constexpr int kVerticesPerLine = 12;
+
+using Vertex = QSGGeometry::ColoredPoint2D;
+
+struct Premultiplied
+{
+    uchar r, g, b, a;
+};
+
+Premultiplied premultiply(const QColor &color, double opacity)
+{
+    const double a = std::clamp(opacity * color.alphaF(), 0.0, 1.0);
+    return {uchar(std::lround(color.red() * a)), uchar(std::lround(color.green() * a)),
+            uchar(std::lround(color.blue() * a)), uchar(std::lround(255 * a))};
+}
+
+void put(Vertex *&v, double x, double y, const Premultiplied &c)
+{
+    v->set(float(x), float(y), c.r, c.g, c.b, c.a);
+    ++v;
+}
+
+void putDot(Vertex *&v, const ParticleFrame::Dot &dot, const double (&cosines)[kDotSegments + 1],
+            const double (&sines)[kDotSegments + 1])
+{
+    const Premultiplied solid = premultiply(dot.color, dot.opacity);
+    const Premultiplied clear{0, 0, 0, 0};
+    const double cx = dot.center.x();
+    const double cy = dot.center.y();
+    const double inner = std::max(0.0, dot.radius - 0.5);
+    const double outer = dot.radius + 0.5;
+    for (int i = 0; i < kDotSegments; ++i) {
+        const double c0 = cosines[i], s0 = sines[i], c1 = cosines[i + 1], s1 = sines[i + 1];
+        put(v, cx, cy, solid);
+        put(v, cx + inner * c0, cy + inner * s0, solid);
+        put(v, cx + inner * c1, cy + inner * s1, solid);
+
+        put(v, cx + inner * c0, cy + inner * s0, solid);
+        put(v, cx + outer * c0, cy + outer * s0, clear);
+        put(v, cx + inner * c1, cy + inner * s1, solid);
+        put(v, cx + inner * c1, cy + inner * s1, solid);
+        put(v, cx + outer * c0, cy + outer * s0, clear);
+        put(v, cx + outer * c1, cy + outer * s1, clear);
+    }
+}
+
+void putLine(Vertex *&v, const ParticleFrame::Line &line)
+{
+    const double dx = line.to.x() - line.from.x();
+    const double dy = line.to.y() - line.from.y();
+    const double length = std::hypot(dx, dy);
+    // Two dots at one spot: nothing to draw, but keep the vertex count.
+    const double nx = length > 0 ? -dy / length : 0;
+    const double ny = length > 0 ? dx / length : 0;
+    const Premultiplied mid = premultiply(line.color, line.opacity * ParticleField::kLineWidth);
+    const Premultiplied clear{0, 0, 0, 0};
+    const QPointF a = line.from, b = line.to;
+    for (const double side : {-1.0, 1.0}) {
+        const double ox = nx * side, oy = ny * side;
+        put(v, a.x(), a.y(), mid);
+        put(v, a.x() + ox, a.y() + oy, clear);
+        put(v, b.x(), b.y(), mid);
+        put(v, b.x(), b.y(), mid);
+        put(v, a.x() + ox, a.y() + oy, clear);
+        put(v, b.x() + ox, b.y() + oy, clear);
+    }
+}
+
+} // namespace
+
+ParticleLayer::ParticleLayer(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+ParticleLayer::~ParticleLayer()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void ParticleLayer::setParticleCount(int count)
+{
+    if (m_field || count == m_particleCount)
+        return;
+    m_particleCount = std::max(0, count);
+    Q_EMIT particleCountChanged();
+}
+
+void ParticleLayer::componentComplete()
+{
+    QQuickItem::componentComplete();
+    m_field = std::make_unique<ParticleField>(m_particleCount);
+    watchWindow(window());
+    updateRunning();
+}
+
+void ParticleLayer::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        watchWindow(value.window);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        updateRunning();
+    QQuickItem::itemChange(change, value);
+}
+
+void ParticleLayer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    updateRunning();
+}
+
+bool ParticleLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, &ParticleLayer::updateRunning, Qt::QueuedConnection);
+    return false;
+}
+
+void ParticleLayer::watchWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    disconnect(m_visibilityConnection);
+    disconnect(m_swapConnection);
+    m_window = window;
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    m_visibilityConnection = connect(window, &QWindow::visibilityChanged, this, &ParticleLayer::updateRunning);
+    // The next step is asked for once a frame is on screen, so the field moves
+    // at the display's pace and stops the moment frames stop being shown.
+    m_swapConnection =
+        connect(window, &QQuickWindow::frameSwapped, this, &ParticleLayer::onFrameSwapped, Qt::QueuedConnection);
+}
+
+void ParticleLayer::updateRunning()
+{
+    const bool running = m_field && isVisible() && width() > 0 && height() > 0 && m_window && m_window->isVisible() &&
+                         m_window->visibility() != QWindow::Minimized && m_window->isExposed();
+    if (running != m_running) {
+        m_running = running;
+        Q_EMIT runningChanged();
+    }
+    // Also when stopping: the next sync replaces the drawing by nothing.
+    update();
+}
+
+void ParticleLayer::onFrameSwapped()
+{
+    if (m_running)
+        update();
+}
+
+QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGGeometryNode *>(oldNode);
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        node->setGeometry(geometry);
+        node->setFlag(QSGNode::OwnsGeometry);
+        node->setMaterial(new QSGVertexColorMaterial);
+        node->setFlag(QSGNode::OwnsMaterial);
+    }
+    QSGGeometry *geometry = node->geometry();
+    if (!m_running || !m_field) {
+        m_drawnDots = m_drawnLines = 0;
+        if (geometry->vertexCount() != 0) {
+            geometry->allocate(0);
+            node->markDirty(QSGNode::DirtyGeometry);
+        }
+        return node;
+    }
+
+    m_field->step(size(), &m_frame);
+    ++m_frameCount;
+    m_drawnDots = int(m_frame.dots.size());
+    m_drawnLines = int(m_frame.lines.size());
+
+    static const auto table = [] {
+        struct
+        {
+            double cosines[kDotSegments + 1];
+            double sines[kDotSegments + 1];
+        } t;
+        for (int i = 0; i <= kDotSegments; ++i) {
+            const double angle = 2 * std::numbers::pi * i / kDotSegments;
+            t.cosines[i] = std::cos(angle);
+            t.sines[i] = std::sin(angle);
+        }
+        return t;
+    }();
+
+    const int vertices = m_drawnDots * kVerticesPerDot + m_drawnLines * kVerticesPerLine;
+    if (geometry->vertexCount() != vertices)
+        geometry->allocate(vertices);
+    Vertex *v = geometry->vertexDataAsColoredPoint2D();
+    // Lines first so the dots sit on top of them.
+    for (const ParticleFrame::Line &line : m_frame.lines)
+        putLine(v, line);
+    for (const ParticleFrame::Dot &dot : m_frame.dots)
+        putDot(v, dot, table.cosines, table.sines);
+    node->markDirty(QSGNode::DirtyGeometry);
+    return node;
+}
+
+} // namespace nuvrela

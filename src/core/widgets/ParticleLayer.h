@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ParticleField.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace nuvrela {
+
+// The moving layer of the particle backdrop: dots and the faint lines between
+// close ones, drawn as scene-graph geometry. Every painted frame advances the
+// field by one step and asks for the next frame; while the item is hidden, its
+// window minimised or not exposed, it asks for no frames and draws nothing.
+class ParticleLayer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Read once, when the item is complete; later changes have no effect.
+    Q_PROPERTY(int particleCount READ particleCount WRITE setParticleCount NOTIFY particleCountChanged)
+    // Whether frames are being requested.
+    Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+    // Frames painted so far (each one a step of the field). Read on demand.
+    Q_PROPERTY(int frameCount READ frameCount)
+    // Dots and lines of the last painted frame; 0 when nothing is drawn.
+    Q_PROPERTY(int drawnDots READ drawnDots)
+    Q_PROPERTY(int drawnLines READ drawnLines)
+
+public:
+    explicit ParticleLayer(QQuickItem *parent = nullptr);
+    ~ParticleLayer() override;
+
+    int particleCount() const { return m_particleCount; }
+    void setParticleCount(int count);
+    bool isRunning() const { return m_running; }
+    int frameCount() const { return m_frameCount; }
+    int drawnDots() const { return m_drawnDots; }
+    int drawnLines() const { return m_drawnLines; }
+    const ParticleField *field() const { return m_field.get(); }
+
+Q_SIGNALS:
+    void particleCountChanged();
+    void runningChanged();
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+
+private:
+    void watchWindow(QQuickWindow *window);
+    void updateRunning();
+    void onFrameSwapped();
+
+    int m_particleCount = 0;
+    std::unique_ptr<ParticleField> m_field;
+    ParticleFrame m_frame;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_visibilityConnection;
+    QMetaObject::Connection m_swapConnection;
+    bool m_running = false;
+    int m_frameCount = 0;
+    int m_drawnDots = 0;
+    int m_drawnLines = 0;
+};
+
+} // namespace nuvrela
