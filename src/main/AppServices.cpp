@@ -30,6 +30,11 @@
 #include <QSGRendererInterface>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_ConfigPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
@@ -46,6 +51,25 @@ void setIfUnset(const char *name, const QByteArray &value)
 {
     if (!qEnvironmentVariableIsSet(name))
         qputenv(name, value);
+}
+
+// Mesa puts its shader cache in $XDG_CACHE_HOME, or in the user's home
+// folder from the password database when that is unset. The browser moves
+// XDG_CACHE_HOME into the profile for its own caches, so the driver is told
+// its usual folder explicitly, unless the user chose one already.
+void keepDriverShaderCacheInPlace()
+{
+    if (qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR") || qEnvironmentVariableIsSet("MESA_GLSL_CACHE_DIR"))
+        return;
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+#ifdef Q_OS_UNIX
+    if (base.isEmpty()) {
+        if (const passwd *user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir)
+            base = QByteArray(user->pw_dir) + "/.cache";
+    }
+#endif
+    if (!base.isEmpty())
+        qputenv("MESA_SHADER_CACHE_DIR", base);
 }
 
 [[noreturn]] void fail(const QString &step, const QString &reason)
@@ -83,17 +107,19 @@ void AppServices::prepareProcess(const StartupOptions &options)
     setIfUnset("QSG_RENDER_LOOP", QByteArrayLiteral("basic"));
     setIfUnset("QT_QPA_UPDATE_IDLE_TIME", QByteArrayLiteral("16"));
 
-    // With an explicit profile every byte goes under it: the data and cache
-    // folders that Qt, the web engine and the GL driver pick on their own
-    // are moved there as well.
+    // With an explicit profile every byte the browser writes goes under it:
+    // the data and cache folders that Qt and the web engine pick on their
+    // own are moved there as well. The GL driver's shader cache is not the
+    // browser's data: it is shared by every program that draws with that
+    // driver, and a fresh profile must not start it empty, so it stays
+    // where the driver keeps it.
     if (!options.profileDir.isEmpty()) {
+        keepDriverShaderCacheInPlace();
         const QDir profile(QDir(options.profileDir).absolutePath());
         const QString cache = profile.filePath(QStringLiteral("cache"));
         qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("system-data")).toLocal8Bit());
         qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
         qputenv("QML_DISK_CACHE_PATH", QDir(cache).filePath(QStringLiteral("qml")).toLocal8Bit());
-        qputenv("MESA_SHADER_CACHE_DIR", QDir(cache).filePath(QStringLiteral("mesa")).toLocal8Bit());
-        QDir().mkpath(QDir(cache).filePath(QStringLiteral("mesa")));
     }
 
     // The web engine is not linked; its QML module loads with the first page.
@@ -205,7 +231,31 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     m_tabs = std::make_unique<TabListNotifier>(nullptr);
     TabListNotifier::setInstance(m_tabs.get());
     openStartTabs(options.startUrls);
+    openInNewTabs(std::exchange(m_handedOver, {}));
     runRoot();
+}
+
+void AppServices::openFromAnotherStart(const QStringList &addresses)
+{
+    if (!m_tabs) {
+        m_handedOver.append(addresses);
+        return;
+    }
+    openInNewTabs(addresses);
+    if (m_window)
+        m_window->showAndFocus();
+}
+
+void AppServices::openInNewTabs(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        const std::optional<QString> target = BrowserShellController::targetFor(text, m_config->searchHost());
+        if (!target)
+            continue;
+        m_tabs->addTab();
+        const bool blank = *target == TabItem::blankUrl;
+        m_tabs->updateTab(m_tabs->activeTabId(), {.url = *target, .title = blank ? TabItem::newTabTitle : *target});
+    }
 }
 
 void AppServices::openStartTabs(const QStringList &urls)

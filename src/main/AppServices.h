@@ -59,11 +59,17 @@ public:
 
     static QString resolveProfileDir(const QString &requested);
 
+    // A later start on this profile handed over its addresses: each opens
+    // as a new active tab, decided as typed text would be, and the window
+    // comes to the front. Before the tab list exists they wait for it.
+    void openFromAnotherStart(const QStringList &addresses);
+
 private:
     void prepareProfile(const StartupOptions &options);
     QFuture<void> initializeAuthentication();
     void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
+    void openInNewTabs(const QStringList &texts);
     void runRoot();
 
     std::unique_ptr<AppConfig> m_config;
@@ -72,6 +78,7 @@ private:
     std::unique_ptr<WindowController> m_window;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_root;
+    QStringList m_handedOver;
 };
 
 } // namespace nuvrela

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 #include "ProcessClock.h"
+#include "ProfileInstance.h"
 #include "StartupException.h"
 
 #include <QCommandLineParser>
@@ -89,7 +90,24 @@ int main(int argc, char *argv[])
     AppServices::prepareProcess(options);
     QGuiApplication app(argc, argv);
 
+    // One browser per profile: a later start hands its addresses to the
+    // browser that has the profile and ends here.
+    const QString profileDir = AppServices::resolveProfileDir(options.profileDir);
+    ProfileInstance instance(profileDir);
+    if (!profileDir.isEmpty()) {
+        switch (instance.claim(options.startUrls)) {
+        case ProfileInstance::Outcome::HandedOff:
+            return 0;
+        case ProfileInstance::Outcome::Unreachable:
+            return reportFailure({QStringLiteral("profile"), instance.errorString()});
+        case ProfileInstance::Outcome::Serving:
+        case ProfileInstance::Outcome::NoLock: // the profile step reports an unusable folder
+            break;
+        }
+    }
+
     AppServices services;
+    QObject::connect(&instance, &ProfileInstance::activationRequested, &services, &AppServices::openFromAnotherStart);
     bool failed = false;
     StartupError failure;
     services.start(options)

@@ -276,13 +276,31 @@ private Q_SLOTS:
     void nothingIsWrittenOutsideTheProfile()
     {
         // HOME points at an empty folder for this process; the browser must
-        // not have put anything there.
+        // not have put anything there. The GL driver's shader cache is the
+        // system's, not the browser's: it may sit in the user's cache folder.
+        const auto driverCache = [](const QString &path) { return path.contains(u"/mesa_shader_cache"_qs); };
         QStringList written;
         QDirIterator it(m_home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            written.append(it.next());
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!driverCache(path) && path != m_home + u"/.cache"_qs)
+                written.append(path);
+        }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(u", "_qs)));
-        QVERIFY(QDir(m_app.services().config()->profileDir()).exists(u"webengine"_qs));
+        const QString profile = m_app.services().config()->profileDir();
+        QVERIFY(QDir(profile).exists(u"webengine"_qs));
+
+        // ...and the driver's cache is not moved into the profile, where
+        // every fresh profile would compile every shader again.
+        QStringList driverFiles;
+        QDirIterator inProfile(profile, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                               QDirIterator::Subdirectories);
+        while (inProfile.hasNext()) {
+            const QString path = inProfile.next();
+            if (driverCache(path) || path.endsWith(u"/cache/mesa"_qs))
+                driverFiles.append(path);
+        }
+        QVERIFY2(driverFiles.isEmpty(), qPrintable(driverFiles.join(u", "_qs)));
     }
 
 private:

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+namespace nuvrela {
+
+// Keeps one browser per profile. The first start on a profile holds a lock
+// file in it and listens on a local socket; a later start on the same
+// profile hands its addresses to that browser over the socket and ends. The
+// lock decides who owns the profile: a socket file left behind by a killed
+// browser means nothing once its lock is found stale.
+class ProfileInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Serving,     // this process owns the profile and listens for later starts
+        HandedOff,   // a running browser took the addresses; this start is done
+        Unreachable, // a live process holds the profile but did not answer
+        NoLock,      // the lock file could not be made (the folder is unusable)
+    };
+
+    explicit ProfileInstance(const QString &profileDir, QObject *parent = nullptr);
+    ~ProfileInstance() override;
+
+    // Takes the profile, or hands `addresses` to the browser that has it.
+    // Blocks for at most `patience` while an owner that is still starting
+    // does not answer yet; meant to run before the event loop starts.
+    Outcome claim(const QStringList &addresses, std::chrono::milliseconds patience = std::chrono::seconds(10));
+
+    // Why the last claim() did not end in Serving or HandedOff.
+    QString errorString() const { return m_error; }
+    QString serverName() const { return m_serverName; }
+    QString lockFilePath() const;
+
+    // The local socket's name for a profile folder: derived from its
+    // absolute path, in the user's runtime folder when there is one.
+    static QString serverNameFor(const QString &profileDir);
+
+    // One request: the addresses of a later start, as one line of JSON.
+    static QByteArray encodeRequest(const QStringList &addresses);
+    // The addresses of a request line, or nothing when it is malformed.
+    static std::optional<QStringList> decodeRequest(const QByteArray &line);
+
+    // The largest request accepted; longer input is dropped unanswered.
+    static constexpr qsizetype maxRequestBytes = 1 << 20;
+
+Q_SIGNALS:
+    // A later start asked for the window, with the addresses it was given
+    // (possibly none). Emitted from the event loop, after that start was
+    // told its request was taken.
+    void activationRequested(const QStringList &addresses);
+
+private:
+    bool tryLock();
+    void listen();
+    void accept();
+    void readRequest(QLocalSocket *socket);
+
+    QString m_profileDir;
+    QString m_serverName;
+    QString m_error;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, QByteArray> m_pending;
+};
+
+} // namespace nuvrela
