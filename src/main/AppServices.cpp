@@ -41,6 +41,8 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AppPlugin)
 

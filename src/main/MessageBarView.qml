@@ -6,6 +6,9 @@ Rectangle {
     id: root
 
     required property var theme
+    // A message on a colour of its own takes dark letters, which read on
+    // the bright accents used for it.
+    readonly property bool ownBackground: MessageBar.hasBackground
 
     objectName: "messageBar"
     visible: opacity > 0
@@ -13,7 +16,7 @@ Rectangle {
     width: Math.min(parent.width - 48, Math.max(280, label.implicitWidth + 40))
     height: label.implicitHeight + 28
     radius: theme.messageBarRadius
-    color: theme.messageBarBackground
+    color: ownBackground ? MessageBar.background : theme.messageBarBackground
     border.width: theme.messageBarOutlineWidth
     border.color: theme.messageBarOutline
 
@@ -26,7 +29,7 @@ Rectangle {
         width: Math.min(implicitWidth, root.width - 40)
         wrapMode: Text.Wrap
         text: MessageBar.text
-        color: root.theme.messageBarText
+        color: root.ownBackground ? "#090D16" : root.theme.messageBarText
         font.pixelSize: 14
     }
 }

@@ -1,6 +1,7 @@
-#include "tabs/TabListEditor.h"
+#include "MessageBar.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
+#include "tabs/TabListEditor.h"
 
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -12,6 +13,8 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_ConfigPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
 
 // Makes the browser's QML modules importable from the tests.
 class Setup : public QObject
@@ -26,6 +29,8 @@ public Q_SLOTS:
         // test file, and a window control without a window.
         if (!nuvrela::TabListNotifier::instance())
             nuvrela::TabListNotifier::setInstance(new nuvrela::TabListNotifier(this));
+        if (!nuvrela::MessageBar::instance())
+            nuvrela::MessageBar::setInstance(new nuvrela::MessageBar(this));
         if (!nuvrela::WindowController::instance())
             nuvrela::WindowController::setInstance(new nuvrela::WindowController(this));
         qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",

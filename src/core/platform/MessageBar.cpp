@@ -17,6 +17,12 @@ MessageBar::MessageBar(QObject *parent)
 
 void MessageBar::show(const QString &text, int durationMs)
 {
+    showOn(QColor(), text, durationMs);
+}
+
+void MessageBar::showOn(const QColor &background, const QString &text, int durationMs)
+{
+    m_background = background;
     m_text = text;
     m_visible = true;
     m_timer.start(durationMs);

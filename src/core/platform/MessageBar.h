@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -18,16 +19,23 @@ class MessageBar : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool visible READ isVisible NOTIFY changed)
+    // The colour behind the message; invalid for the theme's own.
+    Q_PROPERTY(QColor background READ background NOTIFY changed)
+    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
 
 public:
     // No default argument: QML must get the instance from create().
     explicit MessageBar(QObject *parent);
 
     Q_INVOKABLE void show(const QString &text, int durationMs = 4000);
+    // The same on a background of its own (a green confirmation, say).
+    Q_INVOKABLE void showOn(const QColor &background, const QString &text, int durationMs = 4000);
     Q_INVOKABLE void hide();
 
     QString text() const { return m_text; }
     bool isVisible() const { return m_visible; }
+    QColor background() const { return m_background; }
+    bool hasBackground() const { return m_background.isValid(); }
 
     static MessageBar *instance();
     static void setInstance(MessageBar *bar);
@@ -39,6 +47,7 @@ Q_SIGNALS:
 private:
     QString m_text;
     bool m_visible = false;
+    QColor m_background;
     QTimer m_timer;
 };
 

@@ -120,6 +120,11 @@ QFuture<QList<DownloadItem>> Database::allDownloads()
     return run<QList<DownloadItem>>([](SqliteConnection &c) { return c.allDownloads(); });
 }
 
+QFuture<void> Database::clearDownloads()
+{
+    return run<void>([](SqliteConnection &c) { c.clearDownloads(); });
+}
+
 QFuture<QList<BrowserTab>> Database::allBrowserTabs()
 {
     return run<QList<BrowserTab>>([](SqliteConnection &c) { return c.allBrowserTabs(); });

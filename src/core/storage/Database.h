@@ -24,8 +24,9 @@ class DatabaseWorker;
 // `future.then(receiver, ...)` so a result for a receiver that is gone is
 // dropped. Each write is one transaction; reads see only committed writes.
 // A write whose future has finished survives the program being killed;
-// bookmark, download, tab and setting writes and clearHistory() are also
-// synced to disk, so they survive a power cut as well.
+// bookmark, download, tab and setting writes, clearHistory() and
+// clearDownloads() are also synced to disk, so they survive a power cut as
+// well.
 class Database
 {
 public:
@@ -72,6 +73,8 @@ public:
 
     // Every download, latest start first.
     QFuture<QList<DownloadItem>> allDownloads();
+    // Forgets every download record; the downloaded files stay.
+    QFuture<void> clearDownloads();
     QFuture<QList<BrowserTab>> allBrowserTabs();
     QFuture<QList<BrowserSetting>> allBrowserSettings();
     QFuture<std::optional<BrowserSetting>> findBrowserSetting(const QString &key);

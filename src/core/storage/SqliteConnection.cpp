@@ -929,6 +929,11 @@ QList<DownloadItem> SqliteConnection::allDownloads()
     return readRecords<DownloadItem>("ORDER BY \"startTime\" DESC, \"id\" DESC", {});
 }
 
+void SqliteConnection::clearDownloads()
+{
+    write([this] { execute("DELETE FROM \"DownloadItem\""); });
+}
+
 QList<BrowserTab> SqliteConnection::allBrowserTabs()
 {
     return readRecords<BrowserTab>("ORDER BY \"id\"", {});

@@ -72,6 +72,7 @@ public:
     QList<Bookmark> allBookmarks();
 
     QList<DownloadItem> allDownloads();
+    void clearDownloads();
     QList<BrowserTab> allBrowserTabs();
     QList<BrowserSetting> allBrowserSettings();
     std::optional<BrowserSetting> findBrowserSetting(const QString &key);

@@ -4,6 +4,8 @@ import Nuvrela.Browser
 import Nuvrela.Theme
 import Nuvrela.Tabs
 import Nuvrela.Platform
+import Nuvrela.Vpn
+import Nuvrela.Settings
 
 // The main screen: tab strip and window buttons, toolbar, bookmarks bar and
 // the content area with one page per tab.
@@ -105,6 +107,36 @@ Rectangle {
             shown: controller.showTabSwitcher
             backdrop: pages
             onClose: controller.showTabSwitcher = false
+        }
+
+        // Layer 7: the shield and VPN dialog. It reports every switch at
+        // once, so the toolbar's shield follows while it is still open.
+        VpnDialogLayer {
+            anchors.fill: parent
+            z: 7
+            shown: controller.showVpnDialog
+            isConnected: controller.isVpnActive
+            backdrop: pages
+            onConnectionChanged: connected => controller.isVpnActive = connected
+            onClose: controller.showVpnDialog = false
+        }
+
+        // Layer 8: the settings dialog. Clearing browsing data reaches the
+        // shared web profile, which is made then if no page has made it.
+        SettingsLayer {
+            anchors.fill: parent
+            z: 8
+            shown: controller.showSettings
+            backdrop: pages
+            webProfile: () => WebProfileHolder.profile()
+            openPageUrls: () => {
+                const urls = [];
+                for (let i = 0; i < TabListNotifier.count; ++i)
+                    urls.push(TabListNotifier.tabAt(i).url);
+                return urls;
+            }
+            onClose: controller.showSettings = false
+            onLogout: controller.logout()
         }
     }
 }

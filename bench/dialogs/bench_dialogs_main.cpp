@@ -1,0 +1,118 @@
+#include "PageServer.h"
+#include "ShellFixture.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void printSummary(const char *name, QList<double> samples)
+{
+    if (samples.isEmpty()) {
+        std::printf("%-34s no samples\n", name);
+        return;
+    }
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) { return samples.at(qMin(samples.size() - 1, qsizetype(q * samples.size()))); };
+    std::printf("%-34s n=%-4lld median=%7.2f ms  p95=%7.2f ms  max=%7.2f ms\n", name, qint64(samples.size()), at(0.5),
+                at(0.95), samples.last());
+    std::fflush(stdout);
+}
+
+// Milliseconds from a click on `buttonName` until the window has swapped
+// the first frame in which the dialog `dialogName` exists; `prepare` runs
+// untimed before each click, and the dialog is then closed through `close`.
+QList<double> measureOpening(ShellFixture &app, const QString &buttonName, const QString &dialogName,
+                             const std::function<void()> &prepare, const std::function<void()> &close, int rounds)
+{
+    QList<double> samples;
+    QQuickWindow *window = app.window();
+    for (int i = 0; i < rounds; ++i) {
+        if (prepare)
+            prepare();
+        QQuickItem *button = app.item(buttonName);
+        if (!button)
+            continue;
+        bool painted = false;
+        QElapsedTimer timer;
+        const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (!painted && app.item(dialogName)) {
+                painted = true;
+                samples.append(double(timer.nsecsElapsed()) / 1e6);
+            }
+        });
+        timer.start();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(button));
+        QTest::qWaitFor([&] { return painted; }, 5000);
+        QObject::disconnect(connection);
+        QTest::qWait(400);
+        close();
+        QTest::qWaitFor([&] { return !app.item(dialogName); }, 5000);
+        QTest::qWait(200);
+    }
+    return samples;
+}
+
+} // namespace
+
+// nuvrela-bench-dialogs [ROUNDS]: three tabs with loopback pages, then the
+// shield dialog opened from the toolbar's shield and the settings dialog
+// from the main menu's entry ROUNDS times each (default 30), printing the
+// time from the click to the first frame that shows the dialog. Needs a
+// display; run under Xvfb.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir root;
+    StartupOptions options;
+    options.profileDir = root.filePath(u"profile"_qs);
+    AppServices::prepareProcess(options);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? args.at(1).toInt() : 30;
+
+    PageServer pages;
+    if (!pages.listen())
+        return 1;
+    for (const char *name : {"a", "b", "c"})
+        pages.setPage(u"/%1.html"_qs.arg(QLatin1String(name)),
+                      "<!doctype html><html><head><title>Page " + QByteArray(name).toUpper() +
+                          "</title></head><body style='background:linear-gradient(#123,#a35)'><h1>Page</h1>"
+                          "</body></html>");
+    ShellFixture shell(options);
+    if (!shell.start() || shell.openThreePages(pages).size() != 3) {
+        std::fprintf(stderr, "the browser did not start or the pages did not load\n");
+        return 1;
+    }
+    QTest::qWait(1000);
+    BrowserShellController *controller = shell.shell();
+
+    printSummary("shield dialog (click to frame)", measureOpening(
+                                                       shell, u"shieldButton"_qs, u"vpnSecurityDialog"_qs, {},
+                                                       [&] { controller->setShowVpnDialog(false); }, rounds));
+    const auto openMenu = [&] {
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, centreOf(shell.item(u"mainMenuButton"_qs)));
+        QTest::qWaitFor(
+            [&] {
+                QQuickItem *entry = shell.item(u"menuEntry:settings"_qs);
+                return entry && entry->isVisible();
+            },
+            5000);
+        // Past the menu's opening animation.
+        QTest::qWait(400);
+    };
+    printSummary("settings dialog (click to frame)", measureOpening(
+                                                         shell, u"menuEntry:settings"_qs, u"settingsModal"_qs, openMenu,
+                                                         [&] { controller->setShowSettings(false); }, rounds));
+    return 0;
+}

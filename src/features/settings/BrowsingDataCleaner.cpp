@@ -1,0 +1,280 @@
+#include "BrowsingDataCleaner.h"
+
+#include "LocalDatabase.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace nuvrela {
+
+namespace {
+// The sites of this many of the latest visits are cleared along with the
+// open pages' sites.
+constexpr int visitsForOrigins = 5000;
+constexpr int cacheCheckIntervalMs = 100;
+} // namespace
+
+BrowsingDataCleaner::BrowsingDataCleaner(QObject *parent)
+    : QObject(parent)
+{
+    m_cacheCheck.setSingleShot(true);
+    m_cacheCheck.setInterval(cacheCheckIntervalMs);
+    connect(&m_cacheCheck, &QTimer::timeout, this, &BrowsingDataCleaner::checkHttpCache);
+    // An eraser that never answers must not hold the clearing up.
+    m_eraserGuard.setSingleShot(true);
+    connect(&m_eraserGuard, &QTimer::timeout, this, [this] {
+        disconnect(m_eraserConnection);
+        fail(SiteStorage);
+        clearHttpCache();
+    });
+}
+
+void BrowsingDataCleaner::setProfile(QObject *profile)
+{
+    if (m_profile == profile)
+        return;
+    m_profile = profile;
+    Q_EMIT inputsChanged();
+}
+
+void BrowsingDataCleaner::setSiteDataEraser(QObject *eraser)
+{
+    if (m_eraser == eraser)
+        return;
+    m_eraser = eraser;
+    Q_EMIT inputsChanged();
+}
+
+void BrowsingDataCleaner::setPageUrls(const QStringList &urls)
+{
+    if (m_pageUrls == urls)
+        return;
+    m_pageUrls = urls;
+    Q_EMIT inputsChanged();
+}
+
+void BrowsingDataCleaner::clear()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_failed.clear();
+    m_origins = originsOf(m_pageUrls);
+    Q_EMIT busyChanged();
+    clearDatabase();
+}
+
+void BrowsingDataCleaner::clearDatabase()
+{
+    if (!LocalDatabase::isInitialized()) {
+        fail(History);
+        fail(Downloads);
+        clearCookies();
+        return;
+    }
+    // The visited sites are read before the history goes; without them only
+    // the open pages' sites lose their storage.
+    LocalDatabase::db()
+        .historyPage(0, visitsForOrigins)
+        .then(this,
+              [this](const QList<HistoryItem> &visits) {
+                  QStringList urls = m_origins;
+                  for (const HistoryItem &visit : visits)
+                      urls.append(visit.url);
+                  m_origins = originsOf(urls);
+              })
+        .onFailed(this, [] {})
+        .then(this, [this] {
+            LocalDatabase::db()
+                .clearHistory()
+                .then(this, [] {})
+                .onFailed(this, [this] { fail(History); })
+                .then(this, [this] {
+                    LocalDatabase::db()
+                        .clearDownloads()
+                        .then(this, [] {})
+                        .onFailed(this, [this] { fail(Downloads); })
+                        .then(this, [this] { clearCookies(); });
+                });
+        });
+}
+
+void BrowsingDataCleaner::clearCookies()
+{
+    const bool deleted = m_profile && (m_cookieDeleter ? m_cookieDeleter(m_profile) : deleteEngineCookies(m_profile));
+    if (!deleted)
+        fail(Cookies);
+    clearSiteStorage();
+}
+
+void BrowsingDataCleaner::clearSiteStorage()
+{
+    if (m_origins.isEmpty()) {
+        clearHttpCache();
+        return;
+    }
+    // The eraser works in the profile's own views.
+    if (m_profile && m_eraser) {
+        m_eraserConnection = connect(m_eraser, SIGNAL(erased(QVariant)), this, SLOT(onSiteStorageErased(QVariant)),
+                                     Qt::UniqueConnection);
+        if (m_eraserConnection && QMetaObject::invokeMethod(m_eraser, "erase", Q_ARG(QVariant, QVariant(m_origins)))) {
+            m_eraserGuard.start(m_siteTimeoutMs * int(m_origins.size()));
+            return;
+        }
+        disconnect(m_eraserConnection);
+    }
+    fail(SiteStorage);
+    clearHttpCache();
+}
+
+void BrowsingDataCleaner::onSiteStorageErased(const QVariant &failedOrigins)
+{
+    if (!m_eraserGuard.isActive())
+        return;
+    m_eraserGuard.stop();
+    disconnect(m_eraserConnection);
+    if (!failedOrigins.toStringList().isEmpty())
+        fail(SiteStorage);
+    clearHttpCache();
+}
+
+void BrowsingDataCleaner::clearHttpCache()
+{
+    if (!m_profile || !QMetaObject::invokeMethod(m_profile, "clearHttpCache")) {
+        fail(HttpCache);
+        finish();
+        return;
+    }
+    // The engine clears in the background and says nothing when done, so
+    // the cache's folder is watched until its entries are gone.
+    m_cachePath = m_profile->property("cachePath").toString();
+    m_cacheDeadline = QDeadlineTimer(m_cacheTimeoutMs);
+    checkHttpCache();
+}
+
+void BrowsingDataCleaner::checkHttpCache()
+{
+    QtConcurrent::run([path = m_cachePath] { return cacheEntries(path).isEmpty(); }).then(this, [this](bool empty) {
+        if (empty) {
+            finish();
+        } else if (m_cacheDeadline.hasExpired()) {
+            fail(HttpCache);
+            finish();
+        } else {
+            m_cacheCheck.start();
+        }
+    });
+}
+
+void BrowsingDataCleaner::fail(Part part)
+{
+    if (!m_failed.contains(part))
+        m_failed.append(part);
+}
+
+void BrowsingDataCleaner::finish()
+{
+    m_busy = false;
+    Q_EMIT busyChanged();
+    const bool succeeded = m_failed.isEmpty();
+    Q_EMIT finished(succeeded, succeeded ? successMessage() : failureMessage(m_failed));
+}
+
+QString BrowsingDataCleaner::successMessage()
+{
+    return QStringLiteral("Browsing data and cache cleared!");
+}
+
+QString BrowsingDataCleaner::failureMessage(const QList<Part> &failed)
+{
+    QStringList names;
+    for (const Part part : failed)
+        names.append(partName(part));
+    return QStringLiteral("Could not clear: ") + names.join(QStringLiteral(", "));
+}
+
+QString BrowsingDataCleaner::partName(Part part)
+{
+    switch (part) {
+    case History:
+        return QStringLiteral("history");
+    case Downloads:
+        return QStringLiteral("downloads list");
+    case Cookies:
+        return QStringLiteral("cookies");
+    case SiteStorage:
+        return QStringLiteral("site storage");
+    case HttpCache:
+        return QStringLiteral("HTTP cache");
+    }
+    return {};
+}
+
+QStringList BrowsingDataCleaner::originsOf(const QStringList &urls)
+{
+    QStringList origins;
+    QSet<QString> seen;
+    for (const QString &text : urls) {
+        const QUrl url(text, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+            continue;
+        QUrl origin;
+        origin.setScheme(scheme);
+        origin.setHost(url.host());
+        origin.setPort(url.port());
+        const QString key = origin.toString(QUrl::FullyEncoded);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            origins.append(key);
+        }
+    }
+    return origins;
+}
+
+QStringList BrowsingDataCleaner::cacheEntries(const QString &cachePath)
+{
+    if (cachePath.isEmpty())
+        return {};
+    // The engine's disk cache keeps each response in files named by a
+    // 16-digit hash ("0123456789abcdef_0", "_1", "_s"); its index stays.
+    static const QRegularExpression entry(QStringLiteral("^[0-9a-f]{16}_[0-9s]$"));
+    QStringList found;
+    QDirIterator it(cachePath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (entry.match(it.fileName()).hasMatch())
+            found.append(it.filePath());
+    }
+    return found;
+}
+
+bool BrowsingDataCleaner::deleteEngineCookies(QObject *profile)
+{
+    // The browser does not link the web engine (its library loads with the
+    // first page), and the profile's cookie store has no QML interface; so
+    // the store is reached through the engine's exported functions, which
+    // are loaded by then. A build of the engine without them fails here.
+    if (!profile || !profile->inherits("QQuickWebEngineProfile"))
+        return false;
+    using CookieStoreOf = QObject *(*)(const QObject *profile);
+    using DeleteAllCookies = void (*)(QObject * store);
+    const auto cookieStoreOf = reinterpret_cast<CookieStoreOf>(
+        QLibrary::resolve(QStringLiteral("Qt6WebEngineQuick"), 6, "_ZNK22QQuickWebEngineProfile11cookieStoreEv"));
+    const auto deleteAllCookies = reinterpret_cast<DeleteAllCookies>(
+        QLibrary::resolve(QStringLiteral("Qt6WebEngineCore"), 6, "_ZN21QWebEngineCookieStore16deleteAllCookiesEv"));
+    if (!cookieStoreOf || !deleteAllCookies)
+        return false;
+    QObject *store = cookieStoreOf(profile);
+    if (!store || !store->inherits("QWebEngineCookieStore"))
+        return false;
+    deleteAllCookies(store);
+    return true;
+}
+
+} // namespace nuvrela

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import Nuvrela.Theme
+import Nuvrela.Widgets
+import Nuvrela.Settings
+
+// The settings dialog over the shell's content area: a side bar of six
+// sections and the selected section's controls. Its choices live only while
+// it is open. Closed by the close control or a click outside the panel.
+Item {
+    id: root
+
+    // What lies behind the dialog; blurred.
+    property Item backdrop: null
+    // A clearing of browsing data is running.
+    property bool clearing: false
+
+    readonly property alias settings: modalState
+    readonly property alias panel: panel
+    readonly property alias sideBar: sideBar
+    readonly property var sections: [shields, appearance, web3, search, clearData, account]
+
+    // Asks the shell to hide the dialog.
+    signal close()
+    // Asks the shell to sign out.
+    signal logout()
+    // Asks for the browsing data to be cleared.
+    signal clearBrowsingData()
+
+    objectName: "settingsModal"
+
+    SettingsModalState {
+        id: modalState
+    }
+
+    Item {
+        id: backdropLayer
+        objectName: "settingsBackdrop"
+        anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: root.backdrop !== null
+            sourceComponent: BackdropBlur {
+                backdrop: root.backdrop
+                target: backdropLayer
+                sigma: 16
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.6)
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.close()
+        }
+    }
+
+    // Takes the clicks that land on the panel but on none of its controls.
+    MouseArea {
+        anchors.fill: panel
+        scale: panel.scale
+    }
+
+    GlassContainer {
+        id: panel
+        objectName: "settingsPanel"
+        anchors.centerIn: parent
+        width: 720
+        height: 520
+        fillOpacity: 0.12
+        borderRadius: 24
+        padding: 0
+        backdrop: backdropLayer
+
+        NumberAnimation on scale {
+            from: 0.92
+            to: 1
+            duration: 200
+        }
+
+        SettingsSideBar {
+            id: sideBar
+            objectName: "settingsSideBar"
+            width: 210
+            height: panel.height
+            labels: modalState.sectionLabels
+            selectedIndex: modalState.selectedSection
+            onSelect: index => modalState.selectedSection = index
+        }
+
+        Item {
+            id: contentArea
+            x: 210
+            width: panel.width - 210
+            height: panel.height
+
+            MaterialIcon {
+                objectName: "settingsCloseButton"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                name: "close"
+                size: 22
+                color: AppTheme.mutedText
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.close()
+                }
+            }
+
+            Flickable {
+                id: scroller
+                objectName: "settingsScroller"
+                anchors.fill: parent
+                anchors.topMargin: 48
+                anchors.bottomMargin: 16
+                clip: true
+                contentWidth: width
+                contentHeight: root.sections[modalState.selectedSection].height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                Item {
+                    x: 24
+                    width: scroller.width - 48
+
+                    // All six are built; only the selected one shows.
+                    ShieldsSettings {
+                        id: shields
+                        objectName: "shieldsSettings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 0
+                        settings: modalState
+                    }
+                    AppearanceSettings {
+                        id: appearance
+                        objectName: "appearanceSettings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 1
+                        settings: modalState
+                    }
+                    Web3Settings {
+                        id: web3
+                        objectName: "web3Settings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 2
+                        settings: modalState
+                    }
+                    SearchSettings {
+                        id: search
+                        objectName: "searchSettings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 3
+                        settings: modalState
+                    }
+                    ClearDataSettings {
+                        id: clearData
+                        objectName: "clearDataSettings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 4
+                        busy: root.clearing
+                        onClearNow: root.clearBrowsingData()
+                    }
+                    AccountSettings {
+                        id: account
+                        objectName: "accountSettings"
+                        width: parent.width
+                        visible: modalState.selectedSection === 5
+                        onLogout: root.logout()
+                    }
+                }
+            }
+        }
+    }
+}

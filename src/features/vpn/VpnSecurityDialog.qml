@@ -1,0 +1,201 @@
+import QtQuick
+import Nuvrela.Theme
+import Nuvrela.Widgets
+import Nuvrela.Vpn
+
+// The shield and VPN dialog over the shell's content area: the power orb,
+// the server location, three protection figures and the status line. The
+// switch is display state only; every change is reported to the shell at
+// once. Closed by the close button or a click on the darkened area.
+Item {
+    id: root
+
+    // The shell's VPN state when the dialog opens; read once.
+    required property bool isConnected
+    // What lies behind the dialog; blurred.
+    property Item backdrop: null
+
+    readonly property alias dialogState: dialogState
+    readonly property alias panel: panel
+    readonly property alias orb: orb
+    readonly property alias serverSelector: serverSelector
+
+    // Told after every switch, with the new state.
+    signal connectionChanged(bool connected)
+    // Asks the shell to remove the dialog.
+    signal close()
+
+    objectName: "vpnSecurityDialog"
+
+    VpnSecurityDialogState {
+        id: dialogState
+        onConnectionChanged: connected => root.connectionChanged(connected)
+    }
+
+    Component.onCompleted: dialogState.start(root.isConnected)
+
+    Item {
+        id: backdropLayer
+        objectName: "vpnBackdrop"
+        anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: root.backdrop !== null
+            sourceComponent: BackdropBlur {
+                backdrop: root.backdrop
+                target: backdropLayer
+                sigma: 16
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.6)
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.close()
+        }
+    }
+
+    // Takes the clicks that land on the panel but on none of its controls,
+    // so they never reach the darkened area.
+    MouseArea {
+        anchors.fill: panel
+        scale: panel.scale
+    }
+
+    GlassContainer {
+        id: panel
+        objectName: "vpnPanel"
+        anchors.centerIn: parent
+        width: 440
+        height: implicitHeight
+        fillOpacity: 0.12
+        borderRadius: 24
+        padding: 24
+        borderColor: dialogState.connected ? Qt.rgba(0, 1, 0x87 / 255, 0.5) : "#2BFFFFFF"
+        backdrop: backdropLayer
+
+        NumberAnimation on scale {
+            from: 0.9
+            to: 1
+            duration: 200
+        }
+
+        Column {
+            id: column
+            width: panel.width - 48
+
+            Item {
+                width: parent.width
+                height: 28
+
+                MaterialIcon {
+                    id: headerIcon
+                    objectName: "vpnHeaderIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "security"
+                    size: 24
+                    color: dialogState.connected ? AppTheme.green : AppTheme.mutedText
+                }
+                Text {
+                    anchors.left: headerIcon.right
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Nuvrel Shield & VPN"
+                    color: AppTheme.text
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                }
+                MaterialIcon {
+                    objectName: "vpnCloseButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "close"
+                    size: 20
+                    color: AppTheme.mutedText
+
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.close()
+                    }
+                }
+            }
+
+            Item { width: 1; height: 24 }
+
+            PowerOrb {
+                id: orb
+                objectName: "vpnPowerOrb"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: implicitWidth
+                height: implicitHeight
+                connected: dialogState.connected
+                animating: root.visible
+                onClicked: dialogState.toggle()
+            }
+
+            Item { width: 1; height: 16 }
+
+            Text {
+                objectName: "vpnStatusLine"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: dialogState.statusText
+                color: dialogState.connected ? AppTheme.green : AppTheme.mutedText
+                font.pixelSize: 13
+                font.weight: Font.Bold
+                font.letterSpacing: 1.2
+            }
+
+            Item { width: 1; height: 24 }
+
+            DropdownBox {
+                id: serverSelector
+                objectName: "vpnServerSelector"
+                width: parent.width
+                options: dialogState.servers
+                value: dialogState.selectedServer
+                arrowColor: AppTheme.cyan
+                onChosen: option => dialogState.selectServer(option)
+            }
+
+            Item { width: 1; height: 20 }
+
+            Row {
+                id: metrics
+                width: parent.width
+                spacing: 12
+
+                readonly property real cardWidth: (width - 2 * spacing) / 3
+
+                MetricCard {
+                    objectName: "adsBlockedCard"
+                    width: metrics.cardWidth
+                    label: "Ads Blocked"
+                    value: String(dialogState.adsBlocked)
+                    iconName: "block"
+                    iconColor: AppTheme.pink
+                }
+                MetricCard {
+                    objectName: "trackersStoppedCard"
+                    width: metrics.cardWidth
+                    label: "Trackers Stopped"
+                    value: String(dialogState.trackersStopped)
+                    iconName: "visibility_off"
+                    iconColor: AppTheme.cyan
+                }
+                MetricCard {
+                    objectName: "pingLatencyCard"
+                    width: metrics.cardWidth
+                    label: "Ping Latency"
+                    value: dialogState.latencyText
+                    iconName: "speed"
+                    iconColor: AppTheme.amber
+                }
+            }
+        }
+    }
+}
