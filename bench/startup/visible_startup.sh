@@ -50,6 +50,19 @@ done
 
 fresh_dir() { mktemp -d "$scratch/run.XXXXXX"; }
 
+# Ends a program started in the background of a subshell (so not a child of
+# this shell, which stop_tree insists on) and everything it started.
+end_tree() {
+    local root=$1 pids i
+    pids=$(descendants_of "$root")
+    kill "$root" $pids 2>/dev/null || true
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$root" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$root" $pids 2>/dev/null || true
+}
+
 # A home for one program run: profile folders under it, a private runtime
 # folder. "reused" copies a profile that has already been used once.
 nuvrela_home() { # kind
@@ -83,19 +96,19 @@ cold() { # program kind [url]
     if [ "$program" = nuvrela ]; then
         home=$(nuvrela_home "$kind")
         if [ -n "$target" ]; then
-            out=$(in_nuvrela "$home" "$watch" --marker "$marker" --timeout-ms 30000 -- $(nuvrela_cmd "$home") "$target" \
+            out=$(in_nuvrela "$home" "$watch" --marker "$marker" --timeout-ms 120000 -- $(nuvrela_cmd "$home") "$target" \
                 2>>"$scratch/nuvrela.log") || true
         else
-            out=$(in_nuvrela "$home" "$watch" --settle-ms 0 --timeout-ms 30000 -- $(nuvrela_cmd "$home") \
+            out=$(in_nuvrela "$home" "$watch" --settle-ms 0 --timeout-ms 120000 -- $(nuvrela_cmd "$home") \
                 2>>"$scratch/nuvrela.log") || true
         fi
     else
         home=$(falkon_home "$kind")
         if [ -n "$target" ]; then
-            out=$(in_falkon "$home" "$watch" --marker "$marker" --timeout-ms 30000 -- falkon "$target" \
+            out=$(in_falkon "$home" "$watch" --marker "$marker" --timeout-ms 120000 -- falkon "$target" \
                 2>>"$scratch/falkon.log") || true
         else
-            out=$(in_falkon "$home" "$watch" --settle-ms 0 --timeout-ms 30000 -- falkon \
+            out=$(in_falkon "$home" "$watch" --settle-ms 0 --timeout-ms 120000 -- falkon \
                 2>>"$scratch/falkon.log") || true
         fi
     fi
@@ -116,25 +129,25 @@ handoff() { # program
         in_falkon "$home" falkon 2>>"$scratch/falkon.log" &
     fi
     pid=$!
-    if "$watch" --timeout-ms 30000 >/dev/null 2>&1; then
+    if "$watch" --timeout-ms 120000 >/dev/null 2>&1; then
         if [ "$program" = nuvrela ]; then
-            out=$(in_nuvrela "$home" "$watch" --marker "$marker" --leave-running --timeout-ms 30000 \
+            out=$(in_nuvrela "$home" "$watch" --marker "$marker" --leave-running --timeout-ms 120000 \
                 -- $(nuvrela_cmd "$home") "$url" 2>>"$scratch/nuvrela.log") || true
         else
-            out=$(in_falkon "$home" "$watch" --marker "$marker" --leave-running --timeout-ms 30000 \
+            out=$(in_falkon "$home" "$watch" --marker "$marker" --leave-running --timeout-ms 120000 \
                 -- falkon "$url" 2>>"$scratch/falkon.log") || true
         fi
     else
         out="not settled before the link"
     fi
-    stop_tree "$pid"
+    end_tree "$pid"
     rm -rf "$home"
     echo "$(field marker-ms "$out") $(field settled-ms "$out") $(field exited-ms "$out")"
 }
 
 floor_run() {
     local out
-    out=$("$watch" --settle-ms 0 --timeout-ms 30000 -- "$floor" 2>>"$scratch/floor.log") || true
+    out=$("$watch" --settle-ms 0 --timeout-ms 120000 -- "$floor" 2>>"$scratch/floor.log") || true
     field painted-ms "$out"
 }
 
@@ -146,12 +159,12 @@ echo "page:    $url (background #$marker)"
 # Profiles that have been used once (first run, a page visited), copied for
 # every "reused" run so each starts from the same state.
 template_home=$(nuvrela_home fresh)
-in_nuvrela "$template_home" "$watch" --marker "$marker" --timeout-ms 60000 -- $(nuvrela_cmd "$template_home") "$url" \
+in_nuvrela "$template_home" "$watch" --marker "$marker" --timeout-ms 120000 -- $(nuvrela_cmd "$template_home") "$url" \
     >/dev/null 2>>"$scratch/nuvrela.log" || true
 mv "$template_home/profile" "$scratch/nuvrela-template"
 rm -f "$scratch/nuvrela-template/instance.lock"
 template_home=$(falkon_home fresh)
-in_falkon "$template_home" "$watch" --marker "$marker" --timeout-ms 60000 -- falkon "$url" \
+in_falkon "$template_home" "$watch" --marker "$marker" --timeout-ms 120000 -- falkon "$url" \
     >/dev/null 2>>"$scratch/falkon.log" || true
 rm -rf "$template_home/runtime"
 mv "$template_home" "$scratch/falkon-template"
