@@ -29,6 +29,7 @@ Rectangle {
         width: Math.min(implicitWidth, root.width - 40)
         wrapMode: Text.Wrap
         text: MessageBar.text
+        textFormat: Text.PlainText
         color: root.ownBackground ? "#090D16" : root.theme.messageBarText
         font.pixelSize: 14
     }

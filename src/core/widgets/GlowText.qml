@@ -28,6 +28,7 @@ Item {
         anchors.fill: label
         visible: false
         text: root.text
+        textFormat: Text.PlainText
         font: label.font
         color: root.glowColor
     }
@@ -51,6 +52,7 @@ Item {
     Text {
         id: label
         text: root.text
+        textFormat: Text.PlainText
         color: root.color
         font.pixelSize: root.fontSize
         font.weight: root.fontWeight

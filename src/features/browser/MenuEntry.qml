@@ -47,6 +47,7 @@ Rectangle {
         Text {
             objectName: "menuLabel"
             text: root.label
+            textFormat: Text.PlainText
             color: root.labelColor
             font.pixelSize: 13
             elide: Text.ElideRight
@@ -73,6 +74,7 @@ Rectangle {
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         text: root.shortcut
+        textFormat: Text.PlainText
         visible: text.length > 0
         color: AppTheme.dimText
         font.pixelSize: 11

@@ -19,9 +19,21 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
 
-    ToolTip.text: tooltip
-    ToolTip.visible: hovered && tooltip.length > 0
-    ToolTip.delay: 500
+    // Its own tool tip rather than the shared attached one, whose text item
+    // would draw markup.
+    ToolTip {
+        id: hint
+        text: root.tooltip
+        visible: root.hovered && root.tooltip.length > 0
+        delay: 500
+        contentItem: Text {
+            text: hint.text
+            textFormat: Text.PlainText
+            font: hint.font
+            wrapMode: Text.Wrap
+            color: AppTheme.text
+        }
+    }
 
     background: Rectangle {
         radius: Math.min(width, height) / 2

@@ -16,6 +16,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: root.glyph
+        textFormat: Text.PlainText
         color: AppTheme.mutedText
         font.pixelSize: 14
     }

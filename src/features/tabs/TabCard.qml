@@ -79,12 +79,14 @@ GlassContainer {
         }
         Text {
             id: titleText
+            objectName: "tabCardTitle"
             anchors.left: globe.right
             anchors.leftMargin: 8
             anchors.right: closeButton.left
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             text: root.shownTitle
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
@@ -144,6 +146,7 @@ GlassContainer {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: root.url
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight

@@ -32,6 +32,7 @@ Rectangle {
             objectName: "tabCountText"
             anchors.verticalCenter: parent.verticalCenter
             text: root.count
+            textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.Bold
             color: "#00F2FE"

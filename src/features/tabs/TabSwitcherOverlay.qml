@@ -95,6 +95,7 @@ Item {
                     objectName: "tabSwitcherCount"
                     anchors.centerIn: parent
                     text: TabListNotifier.count
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     font.weight: Font.Bold
                     color: "#00F2FE"

@@ -114,12 +114,14 @@ Item {
 
         Text {
             id: titleText
+            objectName: "tabTitle"
             anchors.left: leading.right
             anchors.leftMargin: 8
             anchors.right: closeButton.visible ? closeButton.left : parent.right
             anchors.rightMargin: closeButton.visible ? 0 : 10
             anchors.verticalCenter: parent.verticalCenter
             text: root.shownTitle
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
