@@ -35,6 +35,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 13
             font.weight: root.bold ? Font.Bold : Font.Medium

@@ -98,6 +98,7 @@ Item {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: entry.modelData
+                    textFormat: Text.PlainText
                     color: entry.selected ? AppTheme.cyan : AppTheme.mutedText
                     font.pixelSize: 12
                     font.weight: entry.selected ? Font.Bold : Font.Normal

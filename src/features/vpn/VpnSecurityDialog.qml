@@ -144,6 +144,7 @@ Item {
                 objectName: "vpnStatusLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialogState.statusText
+                textFormat: Text.PlainText
                 color: dialogState.connected ? AppTheme.green : AppTheme.mutedText
                 font.pixelSize: 13
                 font.weight: Font.Bold
