@@ -213,6 +213,54 @@ void run(const QString &cacheRoot, qsizetype size, int rounds)
     print(size, "five most recent", summarize(latest));
     print(size, "history list, first 50 rows", summarize(firstScreen));
 
+    // The history panel: its first screenful, each keystroke of a search
+    // typed letter by letter (every prefix is one query for the first page),
+    // and scrolling down to row 10,000 a page at a time.
+    {
+        std::vector<double> opening;
+        for (int i = 0; i < rounds * 5; ++i) {
+            opening.push_back(timeOnce<QList<HistoryItem>>(
+                [&] { return db.filteredHistoryPage(QString(), std::nullopt, 60); }));
+        }
+        print(size, "panel: first screenful (60 rows)", summarize(opening));
+
+        const QStringList typed{u"weather"_s,  u"Kernel release"_s, u"новости"_s, u"recipe"_s, u"github.com"_s,
+                                u"東京"_s,      u"xyzzy"_s,          u"the "_s,    u"Ä"_s,      u"qz"_s,
+                                u"https://"_s, u"zebra unicorn"_s};
+        std::vector<double> keystrokes;
+        for (int round = 0; round < std::max(1, rounds / 10); ++round) {
+            for (const QString &word : typed) {
+                for (qsizetype n = 1; n <= word.size(); ++n) {
+                    const QString prefix = word.left(n);
+                    keystrokes.push_back(timeOnce<QList<HistoryItem>>(
+                        [&] { return db.filteredHistoryPage(prefix, std::nullopt, 60); }));
+                }
+            }
+        }
+        print(size, "panel: filter keystroke", summarize(keystrokes));
+
+        for (const QString &filter : {QString(), u"e"_s, u"com"_s}) {
+            std::vector<double> pages;
+            std::optional<HistoryItem> after;
+            qsizetype rows = 0;
+            while (rows < 10000) {
+                QList<HistoryItem> page;
+                pages.push_back(timeOnce<QList<HistoryItem>>([&] {
+                    QFuture<QList<HistoryItem>> f = db.filteredHistoryPage(filter, after, rows == 0 ? 60 : 200);
+                    f.waitForFinished();
+                    page = f.result();
+                    return f;
+                }));
+                if (page.isEmpty())
+                    break;
+                rows += page.size();
+                after = page.last();
+            }
+            const QByteArray name = "panel: scroll to 10k, filter \"" + filter.toUtf8() + '"';
+            print(size, name.constData(), summarize(pages));
+        }
+    }
+
     QRandomGenerator random(99);
     std::vector<double> lookups;
     for (int i = 0; i < rounds * 5; ++i) {

@@ -1,6 +1,9 @@
 #include "PageServer.h"
 
+#include <QPointer>
+#include <algorithm>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace nuvrela::test {
 
@@ -30,6 +33,30 @@ void PageServer::setPage(const QString &path, const QByteArray &body)
     m_pages.insert(path, body);
 }
 
+void PageServer::setDownload(const QString &path, const QString &fileName, const QByteArray &body, int pieces,
+                             int pauseMs)
+{
+    m_downloads.insert(path, {fileName, body, std::max(1, pieces), pauseMs});
+}
+
+void PageServer::sendDownload(QTcpSocket *socket, const Download &download)
+{
+    QByteArray head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n");
+    head += "Content-Disposition: attachment; filename=\"" + download.fileName.toUtf8() + "\"\r\n";
+    head += "Cache-Control: no-store\r\n";
+    head += "Content-Length: " + QByteArray::number(download.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    const qsizetype piece = (download.body.size() + download.pieces - 1) / download.pieces;
+    QPointer<QTcpSocket> guarded(socket);
+    for (int i = 0; i < download.pieces; ++i) {
+        const QByteArray part = download.body.mid(i * piece, piece);
+        QTimer::singleShot(i * download.pauseMs, socket, [guarded, part] {
+            if (guarded)
+                guarded->write(part);
+        });
+    }
+}
+
 int PageServer::totalRequests() const
 {
     int total = 0;
@@ -52,6 +79,10 @@ void PageServer::handle(QTcpSocket *socket)
         const QString path = requestLine.size() >= 2 ? QUrl(QString::fromLatin1(requestLine.at(1))).path() : QString();
         m_counts[path] += 1;
         Q_EMIT requested(path);
+        if (m_downloads.contains(path)) {
+            sendDownload(socket, m_downloads.value(path));
+            continue;
+        }
         const bool found = m_pages.contains(path);
         const QByteArray body = found ? m_pages.value(path) : QByteArrayLiteral("not found");
         QByteArray response = found ? QByteArrayLiteral("HTTP/1.1 200 OK\r\n") : QByteArrayLiteral("HTTP/1.1 404 Not Found\r\n");

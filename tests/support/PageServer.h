@@ -21,6 +21,11 @@ public:
 
     // Serves `body` as text/html at `path` (which starts with '/').
     void setPage(const QString &path, const QByteArray &body);
+    // Serves `body` at `path` as a file to save ("Content-Disposition:
+    // attachment" with `fileName`). With `pieces` above 1 the body goes out
+    // in that many parts, `pauseMs` apart, so the download is seen running.
+    void setDownload(const QString &path, const QString &fileName, const QByteArray &body, int pieces = 1,
+                     int pauseMs = 0);
     int requestCount(const QString &path) const { return m_counts.value(path); }
     int totalRequests() const;
 
@@ -28,10 +33,20 @@ Q_SIGNALS:
     void requested(const QString &path);
 
 private:
+    struct Download
+    {
+        QString fileName;
+        QByteArray body;
+        int pieces = 1;
+        int pauseMs = 0;
+    };
+
     void handle(QTcpSocket *socket);
+    void sendDownload(QTcpSocket *socket, const Download &download);
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_pages;
+    QHash<QString, Download> m_downloads;
     QHash<QString, int> m_counts;
 };
 

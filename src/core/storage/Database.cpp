@@ -95,6 +95,14 @@ QFuture<QList<HistoryItem>> Database::historyPage(int offset, int limit)
     return run<QList<HistoryItem>>([offset, limit](SqliteConnection &c) { return c.historyPage(offset, limit); });
 }
 
+QFuture<QList<HistoryItem>> Database::filteredHistoryPage(const QString &filter, std::optional<HistoryItem> after,
+                                                          int limit)
+{
+    return run<QList<HistoryItem>>([filter, after = std::move(after), limit](SqliteConnection &c) {
+        return c.filteredHistoryPage(filter, after, limit);
+    });
+}
+
 QFuture<void> Database::clearHistory()
 {
     return run<void>([](SqliteConnection &c) { c.clearHistory(); });
@@ -113,6 +121,11 @@ QFuture<bool> Database::deleteBookmark(qint64 id)
 QFuture<QList<Bookmark>> Database::allBookmarks()
 {
     return run<QList<Bookmark>>([](SqliteConnection &c) { return c.allBookmarks(); });
+}
+
+QFuture<void> Database::putDownloadProgress(QList<DownloadItem> downloads)
+{
+    return run<void>([downloads = std::move(downloads)](SqliteConnection &c) { c.storeDownloadProgress(downloads); });
 }
 
 QFuture<QList<DownloadItem>> Database::allDownloads()

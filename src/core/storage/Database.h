@@ -39,7 +39,9 @@ public:
 
     // Opens (creating if needed) <directory>/default.sqlite with the five
     // collections. A file that is damaged is moved aside and kept, a fresh
-    // one is started, and the report names the kept file.
+    // one is started, and the report names the kept file. Downloads still
+    // marked running or paused were cut off by the program ending and are
+    // marked failed.
     QFuture<OpenReport> open(const QString &directory);
 
     // Stores a record. A record carrying autoIncrementId gets the next free
@@ -62,6 +64,13 @@ public:
     // screenful stays well under a millisecond at a million visits, while
     // allHistory() then takes seconds.
     QFuture<QList<HistoryItem>> historyPage(int offset, int limit);
+    // One page of the history list as the history panel shows it: visits
+    // newest first whose title or url contains `filter` as typed, ignoring
+    // case (every visit when it is empty), continuing after `after` (the
+    // last row of the previous page; nothing for the first page). Each page
+    // is one short query, whatever the size of the history.
+    QFuture<QList<HistoryItem>> filteredHistoryPage(const QString &filter, std::optional<HistoryItem> after,
+                                                    int limit);
     QFuture<void> clearHistory();
 
     // The bookmark with exactly this url (case-sensitive) and the lowest id.
@@ -71,6 +80,8 @@ public:
     // Every bookmark in creation order (ascending id).
     QFuture<QList<Bookmark>> allBookmarks();
 
+    // Progress of running downloads, all in one transaction.
+    QFuture<void> putDownloadProgress(QList<DownloadItem> downloads);
     // Every download, latest start first.
     QFuture<QList<DownloadItem>> allDownloads();
     // Forgets every download record; the downloaded files stay.

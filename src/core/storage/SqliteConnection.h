@@ -6,7 +6,7 @@
 #include "DownloadItem.h"
 #include "HistoryItem.h"
 #include "OpenReport.h"
-#include "TrigramSample.h"
+#include "HistorySearchIndex.h"
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +26,11 @@ class SqliteStatement;
 // The synchronous SQLite connection behind Database. Not thread-safe: it
 // lives on the database worker thread (benchmarks and the seeders use it
 // directly). Every method throws DatabaseError on failure.
+//
+// Its pieces: RecordMapping.h (records to tables), DamagedFileRecovery
+// (what opening does with a damaged file), SqliteDurability.cpp (journal and
+// sync settings, write transactions) and HistorySearchIndex (the history's
+// substring search).
 class SqliteConnection
 {
 public:
@@ -64,6 +69,10 @@ public:
     QList<HistoryItem> latestHistory(int limit);
     QList<HistoryItem> historyPage(int offset, int limit);
     QList<HistoryItem> searchHistory(const QString &input, int limit);
+    // Visits newest first (visitTime, then id) whose title or url contains
+    // `filter` as typed, ignoring case (all visits when it is empty), that
+    // come after `after` in that order; at most `limit`.
+    QList<HistoryItem> filteredHistoryPage(const QString &filter, const std::optional<HistoryItem> &after, int limit);
     void clearHistory();
     qint64 historyCount();
 
@@ -73,6 +82,9 @@ public:
 
     QList<DownloadItem> allDownloads();
     void clearDownloads();
+    // Stores the progress of running downloads in one transaction that
+    // survives a crash (a power cut may lose the latest progress).
+    void storeDownloadProgress(const QList<DownloadItem> &downloads);
     QList<BrowserTab> allBrowserTabs();
     QList<BrowserSetting> allBrowserSettings();
     std::optional<BrowserSetting> findBrowserSetting(const QString &key);
@@ -81,29 +93,30 @@ public:
     static QString fold(const QString &text);
 
     sqlite3 *handle() const { return m_db; }
+    HistorySearchIndex &searchIndex() { return m_search; }
+
+    // For the pieces of the connection: runs SQL without results, and a
+    // prepared statement cached by its text (reset it after use).
+    void execute(const QByteArray &sql);
+    SqliteStatement &statement(const QByteArray &sql);
 
 private:
     void openFile(const QString &filePath, const QString &directory);
     void prepareSchema();
-    void ensureHistorySearch();
-    void rebuildHistorySearch();
-    void execute(const QByteArray &sql);
-    SqliteStatement &statement(const QByteArray &sql);
+    void applyDurabilitySettings();
+    void failInterruptedDownloads();
+    QList<HistoryItem> historyByIds(const QList<qint64> &ids);
 
     template <typename Record> Record storeRecord(Record record);
     template <typename Record> void removeRecord(qint64 id);
     template <typename Record> QList<Record> readRecords(const QByteArray &sqlTail, const std::function<void(SqliteStatement &)> &bind);
     template <typename Record> void prepareTable();
 
-    void ensureTrigramSample();
-    void insertHistorySearchRow(const HistoryItem &item);
-    void removeHistorySearchRow(qint64 id);
-
     void setDurability(Durability durability);
 
     sqlite3 *m_db = nullptr;
     std::optional<Durability> m_durability;
-    TrigramSample m_trigramSample;
+    HistorySearchIndex m_search{*this};
     std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
 };
 

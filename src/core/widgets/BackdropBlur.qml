@@ -1,10 +1,17 @@
 import QtQuick
+import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 
 // The blurred copy of what lies behind `target`. The backdrop is sampled at a
 // quarter of the resolution and blurred with a quarter of the sigma, which
 // gives the requested sigma on screen at a sixteenth of the cost. The source
-// is a live layer: it is re-rendered only when the backdrop changes.
+// is a live layer: it is re-rendered only when the backdrop changes or the
+// region under the target moves.
+//
+// The region follows the target's place in the scene, whatever moves it: its
+// own position, an ancestor sliding or scaling, a scrolled view. It is
+// checked once per frame, just before the frame is put together, and changed
+// only when it really moved.
 Item {
     id: root
 
@@ -15,6 +22,28 @@ Item {
     readonly property int downscale: 4
     readonly property real scaledSigma: sigma / downscale
     readonly property int kernelRadius: Math.max(1, Math.ceil(scaledSigma * 2.5))
+    // The part of the backdrop under the target, in the backdrop's
+    // coordinates.
+    property rect region: Qt.rect(0, 0, 0, 0)
+
+    function updateRegion() {
+        if (!root.backdrop || !root.target)
+            return;
+        const r = root.backdrop.mapFromItem(root.target, 0, 0, root.target.width, root.target.height);
+        if (r.x !== region.x || r.y !== region.y || r.width !== region.width || r.height !== region.height)
+            region = r;
+    }
+
+    onTargetChanged: updateRegion()
+    onBackdropChanged: updateRegion()
+    Component.onCompleted: updateRegion()
+
+    Connections {
+        target: root.Window.window
+        function onAfterAnimating() {
+            root.updateRegion();
+        }
+    }
 
     ShaderEffectSource {
         id: source
@@ -25,14 +54,7 @@ Item {
         recursive: false
         sourceItem: root.backdrop
         textureSize: Qt.size(width, height)
-        // Re-evaluated when the panel moves or resizes.
-        sourceRect: {
-            void root.target.x;
-            void root.target.y;
-            void root.width;
-            void root.height;
-            return root.backdrop.mapFromItem(root.target, 0, 0, root.target.width, root.target.height);
-        }
+        sourceRect: root.region
     }
 
     GaussianBlur {

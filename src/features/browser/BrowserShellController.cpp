@@ -9,7 +9,11 @@
 #include "WebViewController.h"
 
 #include <QDateTime>
+#include <QQmlExtensionPlugin>
 #include <QUuid>
+
+// The shell's screen shows the library panels.
+Q_IMPORT_QML_PLUGIN(Nuvrela_PanelsPlugin)
 
 namespace nuvrela {
 

@@ -6,6 +6,7 @@ import Nuvrela.Tabs
 import Nuvrela.Platform
 import Nuvrela.Vpn
 import Nuvrela.Settings
+import Nuvrela.Panels
 
 // The main screen: tab strip and window buttons, toolbar, bookmarks bar and
 // the content area with one page per tab.
@@ -13,6 +14,9 @@ Rectangle {
     id: root
 
     readonly property alias shell: controller
+    // Layers 1-5 of the content area (pages and dashboard, side panels, the
+    // AI drawer) as one item: what the dialogs blur as a whole.
+    readonly property alias contentBackdrop: contentBackdrop
 
     color: AppTheme.windowBackground
 
@@ -84,18 +88,41 @@ Rectangle {
         anchors.bottom: parent.bottom
         clip: true
 
+        // Layers 1-5: one backdrop for the dialogs. Each layer is a child
+        // with its own z; a glass layer blurs the pages below it, never this
+        // item, which holds the layer itself.
         Item {
-            id: pages
-            objectName: "tabPages"
+            id: contentBackdrop
+            objectName: "contentBackdrop"
             anchors.fill: parent
 
-            Repeater {
-                model: TabListNotifier
-                delegate: TabPage {
-                    width: pages.width
-                    height: pages.height
-                    shell: controller
+            Item {
+                id: pages
+                objectName: "tabPages"
+                anchors.fill: parent
+
+                Repeater {
+                    model: TabListNotifier
+                    delegate: TabPage {
+                        width: pages.width
+                        height: pages.height
+                        shell: controller
+                    }
                 }
+            }
+
+            // Layer 3: history, bookmarks and downloads panels.
+            LibraryPanelsLayer {
+                anchors.fill: parent
+                z: 3
+                backdrop: pages
+                showHistory: controller.showHistoryPanel
+                showBookmarks: controller.showBookmarksPanel
+                showDownloads: controller.showDownloadsPanel
+                onCloseHistory: controller.showHistoryPanel = false
+                onCloseBookmarks: controller.showBookmarksPanel = false
+                onCloseDownloads: controller.showDownloadsPanel = false
+                onNavigate: url => controller.navigateToUrl(url)
             }
         }
 

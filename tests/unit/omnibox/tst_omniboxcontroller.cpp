@@ -140,7 +140,9 @@ private Q_SLOTS:
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(SqliteConnection::fileNameIn(m_dir->path()).toUtf8().constData(), &other), SQLITE_OK);
         sqlite3_busy_timeout(other, 5000);
-        QCOMPARE(sqlite3_exec(other, "DROP TABLE \"HistoryItemFolded\"", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "DROP TABLE \"HistoryItemFolded\"; DROP TABLE \"HistoryItemShortGram\"", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(other);
 
         controller.fetchSuggestions(u"al"_s);

@@ -1,5 +1,6 @@
 import QtWebEngine
 import Nuvrela.Config
+import Nuvrela.Panels
 
 // The one persistent browsing profile. Made by WebProfileHolder on first use;
 // its storage and cache live in the browser's profile folder.
@@ -10,4 +11,8 @@ WebEngineProfile {
     cachePath: AppConfig.webEngineCachePath
     httpCacheType: WebEngineProfile.DiskHttpCache
     persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
+
+    // Every download is saved into the downloads folder and recorded; the
+    // request must be taken over before this handler returns.
+    onDownloadRequested: download => DownloadManager.handle(download)
 }

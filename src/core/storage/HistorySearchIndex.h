@@ -1,0 +1,88 @@
+#pragma once
+
+#include "HistoryItem.h"
+#include "TrigramSample.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace nuvrela {
+
+class SqliteConnection;
+
+// The history's "contains, ignoring case" search: the folded (lower-cased)
+// title and address of every visit in HistoryItemFolded, a trigram FTS5
+// index over them, and a sample of how common each trigram is, used to pick
+// the index filter. Input of one or two characters is too short for
+// trigrams; it is served by a list of the visits holding each one- and
+// two-character run (HistoryItemShortGram), kept only for runs that are
+// rare: once a run is held by more than commonGramLimit() visits, most
+// visits hold it and a walk through the history finds matches within a few
+// rows, so its list is dropped (HistoryItemGramCount remembers it). Kept in
+// step with HistoryItem inside the transaction of each history write; lives
+// on the connection's thread.
+class HistorySearchIndex
+{
+public:
+    explicit HistorySearchIndex(SqliteConnection &connection);
+
+    // Folds text the way the search compares it.
+    static QString fold(const QString &text);
+
+    // Creates the tables when missing and rebuilds them when they are out of
+    // step with the history (rows added or removed behind our back). Runs
+    // inside the schema transaction.
+    void ensure();
+    void rebuild();
+
+    // Inside the write transaction that stores or removes the visit.
+    void insert(const HistoryItem &item);
+    void remove(qint64 id);
+    // Inside the transaction that empties the history.
+    void clear();
+    // Called after the history was emptied and committed.
+    void forgetSample() { m_sample.invalidate(); }
+    // Called after a write transaction was rolled back: what is kept in
+    // memory about the tables is read again.
+    void afterRollback();
+
+    // How many visits may hold a short run before it counts as common. Only
+    // tests change it, before storing anything.
+    int commonGramLimit() const { return m_commonGramLimit; }
+    void setCommonGramLimit(int limit) { m_commonGramLimit = limit; }
+    // The distinct one- and two-code-point runs of folded text.
+    static QSet<QString> shortGramsOf(const QString &folded);
+
+    // Ids of the visits whose title or url contains `input` (as typed,
+    // ignoring case), ascending, at most `limit`.
+    QList<qint64> search(const QString &input, int limit);
+
+    // Every visit matching `input` (as search() matches), ascending, when
+    // the index tells cheaply that there are at most `cap` of them; nothing
+    // when there may be more, and the caller should rather walk the history
+    // in its own order and test each visit (common input matches early).
+    std::optional<QList<qint64>> allMatchesIfFew(const QString &input, int cap);
+
+private:
+    void ensureSample();
+    void ensureShortGrams(bool rebuilt);
+    void rebuildShortGrams();
+    void addShortGrams(qint64 id, const QString &title, const QString &url);
+    void removeShortGrams(qint64 id, const QString &title, const QString &url);
+    // Ids holding the short run, ascending, at most `limit`; the run must
+    // not be common.
+    QList<qint64> shortGramIds(const QString &gram, int limit);
+    // The FTS filter for folded input of three or more code points, tuned
+    // for finding `wanted` matches.
+    QString matchFilter(const QString &folded, int wanted);
+
+    SqliteConnection &m_connection;
+    TrigramSample m_sample;
+    QSet<QString> m_commonGrams;
+    int m_commonGramLimit = 5000;
+};
+
+} // namespace nuvrela

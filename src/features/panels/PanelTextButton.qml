@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Nuvrela.Theme
+
+// A flat text button of a panel header ("Clear All").
+AbstractButton {
+    id: root
+
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: 32
+    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+    hoverEnabled: true
+    focusPolicy: Qt.NoFocus
+
+    background: Rectangle {
+        radius: 8
+        color: root.pressed ? "#26FFFFFF" : "#14FFFFFF"
+        opacity: root.hovered || root.pressed ? 1 : 0
+    }
+
+    contentItem: Text {
+        id: label
+        text: root.text
+        color: AppTheme.cyan
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}
