@@ -13,7 +13,8 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qtwebengine qml6-module-qttest
-  qml6-module-qtwebchannel
+  qml6-module-qtwebchannel qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  openbox
   libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev libxcb1-dev
   clang libclang-rt-14-dev ccache
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-dejavu-core

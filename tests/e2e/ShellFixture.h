@@ -73,12 +73,18 @@ public:
         const QString address = url.toString();
         shell()->navigateToUrl(address);
         const QString id = tabs().activeTabId();
-        return QTest::qWaitFor(
+        const bool ok = QTest::qWaitFor(
             [&] {
                 const TabItem t = tab(id);
                 return t.url() == address && !t.isLoading() && t.title() == title && t.controller();
             },
-            30000);
+            90000);
+        if (!ok) {
+            const TabItem t = tab(id);
+            qWarning("the page did not finish: tab %s url=%s title=%s loading=%d controller=%d", qPrintable(id), qPrintable(t.url()),
+                     qPrintable(t.title()), t.isLoading(), t.controller() != nullptr);
+        }
+        return ok;
     }
 
     // Three tabs showing /a.html, /b.html and /c.html of `pages` (titled

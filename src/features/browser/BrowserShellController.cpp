@@ -9,6 +9,8 @@
 #include "WebViewController.h"
 
 #include <QDateTime>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QQmlExtensionPlugin>
 #include <QUuid>
 
@@ -16,6 +18,50 @@
 Q_IMPORT_QML_PLUGIN(Nuvrela_PanelsPlugin)
 
 namespace nuvrela {
+
+namespace {
+// A port of one to five digits that fits in 16 bits.
+bool isPort(QStringView digits)
+{
+    bool ok = false;
+    const uint value = digits.toUInt(&ok);
+    return ok && digits.size() <= 5 && value <= 65535;
+}
+
+bool isIpv4(QStringView host)
+{
+    const QList<QStringView> parts = host.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (QStringView part : parts) {
+        bool ok = false;
+        if (part.isEmpty() || part.size() > 3 || part.toUInt(&ok) > 255 || !ok)
+            return false;
+    }
+    return true;
+}
+
+// "localhost", an IPv4 address or a bracketed IPv6 address, with an
+// optional port and an optional path, query or fragment: where local
+// development servers listen, which speak plain http.
+bool isLocalAddress(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[^/?#:\\[\\]]+)(?::([0-9]+))?(?:[/?#][^\\s]*)?$"));
+    if (text.contains(QLatin1Char(' ')))
+        return false;
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return false;
+    const QString port = match.captured(2);
+    if (match.hasCaptured(2) && !isPort(port))
+        return false;
+    const QString host = match.captured(1);
+    if (host.startsWith(QLatin1Char('[')))
+        return QHostAddress(host.mid(1, host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol;
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || isIpv4(host);
+}
+} // namespace
 
 BrowserShellController::BrowserShellController(QObject *parent)
     : QObject(parent)
@@ -31,6 +77,12 @@ std::optional<QString> BrowserShellController::targetFor(const QString &text, co
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // Local addresses first: as search terms or over https they would never
+    // reach the server the user meant.
+    if (trimmed.startsWith(QLatin1String("file:")))
+        return trimmed;
+    if (isLocalAddress(trimmed))
+        return QStringLiteral("http://") + trimmed;
     if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://"))
         || trimmed == TabItem::blankUrl)
         return trimmed;
@@ -139,6 +191,21 @@ void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, 
                             .canGoBack = controller->canGoBack(),
                             .canGoForward = controller->canGoForward()});
     saveHistory(title, address);
+}
+
+void BrowserShellController::pageTitleChanged(const QString &tabId, WebViewController *controller)
+{
+    TabListNotifier *list = tabs();
+    if (!list || !controller)
+        return;
+    // A page without a title of its own keeps the tab's title until its
+    // load ends, when the address takes its place.
+    // A view on its way out behind a tab that went back to the dashboard
+    // no longer speaks for the tab.
+    const QString title = controller->title();
+    const int row = list->indexOf(tabId);
+    if (!title.isEmpty() && row >= 0 && !list->tabAt(row).isBlank())
+        list->updateTab(tabId, {.title = title});
 }
 
 QUrl BrowserShellController::webPageComponentUrl() const

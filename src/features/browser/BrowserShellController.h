@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);
     Q_INVOKABLE void loadStarted(const QString &tabId, const QUrl &url);
     Q_INVOKABLE void loadStopped(const QString &tabId, const QUrl &url, nuvrela::WebViewController *controller);
+    // The page's title changed, possibly long before its load ends.
+    Q_INVOKABLE void pageTitleChanged(const QString &tabId, nuvrela::WebViewController *controller);
 
     bool showAiDrawer() const { return m_showAiDrawer; }
     bool showTabSwitcher() const { return m_showTabSwitcher; }

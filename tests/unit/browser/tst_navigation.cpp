@@ -33,6 +33,28 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII words as UTF-8")
             << u"Grüße Straße"_qs << search + u"Gr%C3%BC%C3%9Fe%20Stra%C3%9Fe"_qs;
         QTest::newRow("CJK") << u"東京"_qs << search + u"%E6%9D%B1%E4%BA%AC"_qs;
+
+        // Local addresses: plain http for the loopback and IP literals,
+        // file: as typed; anything short of that keeps the rules above.
+        QTest::newRow("localhost") << u"localhost"_qs << u"http://localhost"_qs;
+        QTest::newRow("localhost, port and path") << u"localhost:8000/x"_qs << u"http://localhost:8000/x"_qs;
+        QTest::newRow("localhost in capitals") << u"LocalHost:3000"_qs << u"http://LocalHost:3000"_qs;
+        QTest::newRow("IPv4 and port") << u"127.0.0.1:8000"_qs << u"http://127.0.0.1:8000"_qs;
+        QTest::newRow("IPv4, port, path and query")
+            << u"192.168.1.20:8080/admin?x=1#top"_qs << u"http://192.168.1.20:8080/admin?x=1#top"_qs;
+        QTest::newRow("IPv4 alone") << u" 10.0.0.1 "_qs << u"http://10.0.0.1"_qs;
+        QTest::newRow("IPv6 and port") << u"[::1]:8002"_qs << u"http://[::1]:8002"_qs;
+        QTest::newRow("IPv6 alone, path") << u"[fe80::1]/p"_qs << u"http://[fe80::1]/p"_qs;
+        QTest::newRow("file address") << u"file:///tmp/x"_qs << u"file:///tmp/x"_qs;
+        QTest::newRow("file address with spaces") << u"file:///tmp/a b.html"_qs << u"file:///tmp/a b.html"_qs;
+        QTest::newRow("localhost with a space is a search") << u"localhost test"_qs << search + u"localhost%20test"_qs;
+        QTest::newRow("port out of range") << u"localhost:65536"_qs << search + u"localhost%3A65536"_qs;
+        QTest::newRow("empty port") << u"localhost:"_qs << search + u"localhost%3A"_qs;
+        QTest::newRow("not an IPv4 address") << u"256.1.1.1:80"_qs << u"https://256.1.1.1:80"_qs;
+        QTest::newRow("five numbers") << u"1.2.3.4.5"_qs << u"https://1.2.3.4.5"_qs;
+        QTest::newRow("a host under localhost") << u"localhost.example.org"_qs << u"https://localhost.example.org"_qs;
+        QTest::newRow("not an IPv6 address") << u"[zz]:80"_qs << search + u"%5Bzz%5D%3A80"_qs;
+        QTest::newRow("explicit http to localhost kept") << u"http://localhost:8000"_qs << u"http://localhost:8000"_qs;
     }
 
     void targetFor()

@@ -29,6 +29,7 @@ Item {
             else
                 root.shell.loadStopped(root.tabId, info.url, viewController);
         }
+        onTitleChanged: root.shell.pageTitleChanged(root.tabId, viewController)
         onNewWindowRequested: function (request) {
             root.shell.openInNewTab(request.requestedUrl);
         }
