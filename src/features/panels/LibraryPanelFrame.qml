@@ -99,6 +99,7 @@ Item {
 
             Text {
                 text: root.title
+                textFormat: Text.PlainText
                 color: AppTheme.text
                 font.pixelSize: 17
                 font.weight: Font.DemiBold

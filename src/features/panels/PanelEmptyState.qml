@@ -23,6 +23,7 @@ Column {
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.text
+        textFormat: Text.PlainText
         color: AppTheme.mutedText
         font.pixelSize: 14
     }

@@ -21,6 +21,7 @@ AbstractButton {
     contentItem: Text {
         id: label
         text: root.text
+        textFormat: Text.PlainText
         color: AppTheme.cyan
         font.pixelSize: 13
         font.weight: Font.Medium
