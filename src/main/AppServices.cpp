@@ -43,6 +43,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AppPlugin)
 

@@ -1,3 +1,5 @@
+#include "ai/ChatBackend.h"
+#include "AppConfig.h"
 #include "MessageBar.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
@@ -15,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
 
 // Makes the browser's QML modules importable from the tests.
 class Setup : public QObject
@@ -35,6 +38,17 @@ public Q_SLOTS:
             nuvrela::WindowController::setInstance(new nuvrela::WindowController(this));
         qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",
                                      new nuvrela::test::TabListEditor(this));
+        // The assistant's requests go to a loopback chat stand-in, through
+        // the process-wide backend client made from this configuration.
+        auto *chat = new nuvrela::test::ChatBackend(this);
+        if (!chat->start())
+            qFatal("the chat stand-in could not listen on 127.0.0.1");
+        if (!nuvrela::AppConfig::instance()) {
+            auto *config = new nuvrela::AppConfig(this);
+            config->setApiBaseUrl(QUrl(chat->apiBaseUrl()));
+            nuvrela::AppConfig::setInstance(config);
+        }
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "ChatBackend", chat);
     }
 };
 

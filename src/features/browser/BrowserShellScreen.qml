@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Nuvrela.Ai
 import Nuvrela.Browser
 import Nuvrela.Theme
 import Nuvrela.Tabs
@@ -124,6 +125,18 @@ Rectangle {
                 onCloseDownloads: controller.showDownloadsPanel = false
                 onNavigate: url => controller.navigateToUrl(url)
             }
+        }
+
+        // Layer 2 of the content area: the assistant drawer at the right
+        // edge, over the pages and below the side panels.
+        AiDrawerLayer {
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.right: parent.right
+            z: 2
+            shown: controller.showAiDrawer
+            initialPrompt: controller.pendingAiPrompt
+            onClose: controller.showAiDrawer = false
         }
 
         // Layer 6 of the content area: above the side panels, below the

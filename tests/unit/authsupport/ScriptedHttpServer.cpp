@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace nuvrela::test {
 
 namespace {
@@ -105,6 +107,20 @@ ScriptedHttpServer::Response ScriptedHttpServer::json(int status, const QByteArr
     return response;
 }
 
+int ScriptedHttpServer::releaseHeld()
+{
+    const QList<QPair<QPointer<QTcpSocket>, QByteArray>> held = std::exchange(m_held, {});
+    int released = 0;
+    for (const auto &[socket, raw] : held) {
+        if (!socket)
+            continue;
+        socket->write(raw);
+        socket->disconnectFromHost();
+        ++released;
+    }
+    return released;
+}
+
 void ScriptedHttpServer::onConnection()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
@@ -159,7 +175,9 @@ void ScriptedHttpServer::tryHandle(QTcpSocket *socket)
         socket->write(raw);
         socket->disconnectFromHost();
     };
-    if (response.delayMs > 0)
+    if (response.delayMs == kHold)
+        m_held.append({QPointer<QTcpSocket>(socket), raw});
+    else if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, socket, send);
     else
         send();

@@ -4,12 +4,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
-
-class QTcpSocket;
 
 namespace nuvrela::test {
 
@@ -42,8 +42,10 @@ public:
         QByteArray body;
         QByteArray contentType = QByteArrayLiteral("application/json");
         Headers headers;
-        int delayMs = 0;
+        int delayMs = 0; // kHold: kept back until releaseHeld()
     };
+
+    static constexpr int kHold = -1;
 
     using Handler = std::function<Response(const Request &)>;
 
@@ -57,6 +59,10 @@ public:
     QList<Request> requestsTo(const QByteArray &path) const;
     int countTo(const QByteArray &path) const { return int(requestsTo(path).size()); }
     void clearRequests() { m_requests.clear(); }
+    int heldCount() const { return int(m_held.size()); }
+    // Sends every answer scripted with kHold, in the order they were held;
+    // returns how many still had a connection to go to.
+    int releaseHeld();
 
     static Response json(int status, const QByteArray &body, const Headers &headers = {});
 
@@ -66,6 +72,7 @@ private:
 
     Handler m_handler;
     QList<Request> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };
 
 } // namespace nuvrela::test

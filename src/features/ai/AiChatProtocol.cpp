@@ -1,0 +1,120 @@
+#include "AiChatProtocol.h"
+
+#include "ApiError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QLocale>
+
+namespace nuvrela::AiChatProtocol {
+
+namespace {
+
+QByteArray jsonString(const QString &text)
+{
+    // A one-element array is the shortest document QJsonDocument can write a
+    // bare string in; the brackets come off again.
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+bool isPresent(const QVariant &value)
+{
+    return value.isValid() && !value.isNull();
+}
+
+QString textForm(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QVariantMap:
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    case QMetaType::QVariantList:
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+QByteArray requestBody(const QString &message)
+{
+    // QJsonObject sorts its keys; the backend contract names this order.
+    return QByteArrayLiteral("{\"message\":") + jsonString(message) +
+           QByteArrayLiteral(",\"provider\":\"openai\",\"model\":\"gpt-4o\",\"temperature\":0.7,\"stream\":false}");
+}
+
+QString replyText(const QVariant &body)
+{
+    if (body.typeId() != QMetaType::QVariantMap)
+        return QString::fromLatin1(kFallbackReply);
+    const QVariantMap map = body.toMap();
+    const QVariant response = map.value(QStringLiteral("response"));
+    if (isPresent(response))
+        return textForm(response);
+    const QVariant reply = map.value(QStringLiteral("reply"));
+    if (isPresent(reply))
+        return textForm(reply);
+    return QString::fromLatin1(kFallbackReply);
+}
+
+QString failureText(const ApiError &error)
+{
+    QString reason;
+    QString advice = QStringLiteral("Please try again.");
+    switch (error.kind) {
+    case ApiError::Kind::BadStatus: {
+        const int status = error.statusCode();
+        if (status == 401) {
+            reason = QStringLiteral("you are signed out");
+            advice = QStringLiteral("Please sign in again.");
+        } else if (status == 403) {
+            reason = QStringLiteral("your account is not allowed to use it (the server answered 403)");
+            advice = QString();
+        } else if (status == 429) {
+            reason = QStringLiteral("too many requests (the server answered 429)");
+            advice = QStringLiteral("Please wait a moment and try again.");
+        } else {
+            reason = QStringLiteral("the server answered %1").arg(status);
+        }
+        break;
+    }
+    case ApiError::Kind::ConnectTimeout:
+        reason = QStringLiteral("the connection timed out");
+        advice = QStringLiteral("Check your connection and try again.");
+        break;
+    case ApiError::Kind::Connection:
+        reason = QStringLiteral("there is no connection to the server");
+        advice = QStringLiteral("Check your connection and try again.");
+        break;
+    case ApiError::Kind::BadResponse:
+        reason = QStringLiteral("the server's answer could not be read");
+        break;
+    case ApiError::Kind::Configuration:
+        reason = QStringLiteral("the AI service address is not allowed (%1)").arg(error.message);
+        advice = QString();
+        break;
+    case ApiError::Kind::Cancelled:
+        reason = QStringLiteral("the request was cancelled");
+        break;
+    }
+    QString text = QStringLiteral("Couldn't reach Nuvrel AI: ") + reason + QLatin1Char('.');
+    if (!advice.isEmpty())
+        text += QLatin1Char(' ') + advice;
+    return text;
+}
+
+} // namespace nuvrela::AiChatProtocol
