@@ -236,6 +236,19 @@ void HistorySearchIndex::rebuild()
     rebuildShortGrams();
 }
 
+void HistorySearchIndex::forgetDamagedTables()
+{
+    m_sample.invalidate();
+    m_commonGrams.clear();
+    // tbl_name covers the tables, their indexes and the FTS shadow tables.
+    m_connection.execute("PRAGMA writable_schema=ON");
+    m_connection.execute("DELETE FROM sqlite_schema WHERE tbl_name IN ('HistoryItemFolded', 'HistoryItemSearch', "
+                         "'HistoryItemSearch_data', 'HistoryItemSearch_idx', 'HistoryItemSearch_content', "
+                         "'HistoryItemSearch_docsize', 'HistoryItemSearch_config', 'HistoryItemShortGram', "
+                         "'HistoryItemGramCount')");
+    m_connection.execute("PRAGMA writable_schema=OFF");
+}
+
 void HistorySearchIndex::insert(const HistoryItem &item)
 {
     const QByteArray title = fold(item.title).toUtf8();

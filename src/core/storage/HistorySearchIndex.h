@@ -37,6 +37,11 @@ public:
     // inside the schema transaction.
     void ensure();
     void rebuild();
+    // Forgets the search tables without reading their pages (dropping a table
+    // walks them, which fails on damaged ones): their schema entries are
+    // removed and their pages left unused. The connection must be opened
+    // again afterwards, which creates and fills the tables anew.
+    void forgetDamagedTables();
 
     // Inside the write transaction that stores or removes the visit.
     void insert(const HistoryItem &item);

@@ -11,6 +11,9 @@ struct OpenReport
     // (its -wal and -shm files, if any, carry the same name plus those
     // suffixes); empty when the file opened normally.
     QString keptCorruptFile;
+    // The history search tables were damaged and have been built again from
+    // the records; nothing was moved aside.
+    bool rebuiltSearchIndex = false;
     // Full path of the database file that is now open.
     QString databaseFile;
 };

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -72,6 +73,20 @@ OpenReport SqliteConnection::open(const QString &directory)
     try {
         openFile(report.databaseFile, directory);
     } catch (const DatabaseError &error) {
+        // The search tables only mirror the history: when they are what is
+        // damaged, they are built again rather than the whole file given up.
+        if (m_db && (error.sqliteCode() & 0xff) == SQLITE_CORRUPT && recordsIntact()) {
+            try {
+                rebuildDamagedSearchIndex(report.databaseFile, directory);
+                report.rebuiltSearchIndex = true;
+                return report;
+            } catch (const DatabaseError &again) {
+                if (!again.isCorruption()) {
+                    close();
+                    throw;
+                }
+            }
+        }
         if (m_db && error.isCorruption()) {
             // Leave the WAL as it is so the kept copy is what was on disk.
             sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -115,6 +130,36 @@ void SqliteConnection::openFile(const QString &filePath, const QString &director
         }
         throw;
     }
+}
+
+bool SqliteConnection::recordsIntact()
+{
+    m_statements.clear();
+    const std::array tables{Table<Bookmark>::name, Table<BrowserSetting>::name, Table<BrowserTab>::name,
+                            Table<DownloadItem>::name, Table<HistoryItem>::name};
+    for (const char *table : tables) {
+        const QByteArray sql = "PRAGMA quick_check(" + quoted(table) + ')';
+        sqlite3_stmt *check = nullptr;
+        const bool ok = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &check, nullptr) == SQLITE_OK
+                        && sqlite3_step(check) == SQLITE_ROW
+                        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+        sqlite3_finalize(check);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void SqliteConnection::rebuildDamagedSearchIndex(const QString &filePath, const QString &directory)
+{
+    m_statements.clear();
+    m_search.forgetDamagedTables();
+    close();
+    openFile(filePath, directory);
+    // The forgotten tables' pages are still in the file; VACUUM writes it anew
+    // without them.
+    m_statements.clear();
+    execute("VACUUM");
 }
 
 void SqliteConnection::close()

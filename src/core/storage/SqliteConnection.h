@@ -41,8 +41,9 @@ public:
 
     static QString fileNameIn(const QString &directory);
 
-    // Opens (creating if needed) <directory>/default.sqlite; a damaged file
-    // is moved aside and replaced by a fresh one.
+    // Opens (creating if needed) <directory>/default.sqlite. Damage found only
+    // in the history search tables is repaired by building them again; a file
+    // whose records are damaged is moved aside and replaced by a fresh one.
     OpenReport open(const QString &directory);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -102,6 +103,12 @@ public:
 
 private:
     void openFile(const QString &filePath, const QString &directory);
+    // After damage was found at open: true when every record table (with its
+    // indexes) still checks out whole, so the damage lies in the search tables.
+    bool recordsIntact();
+    // Forgets the damaged search tables, opens the file again (which builds
+    // them anew from the records) and compacts it.
+    void rebuildDamagedSearchIndex(const QString &filePath, const QString &directory);
     void prepareSchema();
     void applyDurabilitySettings();
     void failInterruptedDownloads();

@@ -3,6 +3,7 @@
 #include "SqliteConnection.h"
 #include "StorageTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -46,6 +47,38 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Overwrites the first page of each named table with garbage, as a bad sector
+// or a torn copy would. The file must not be open.
+void damageTables(const QString &file, const QStringList &tables)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto number = [db](const QByteArray &sql) {
+        sqlite3_stmt *stmt = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    const qint64 pageSize = number("PRAGMA page_size");
+    QList<qint64> roots;
+    for (const QString &table : tables)
+        roots.append(number("SELECT rootpage FROM sqlite_master WHERE name = '" + table.toUtf8() + "'"));
+    sqlite3_close(db);
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadWrite));
+    for (const qint64 root : std::as_const(roots)) {
+        QVERIFY2(root > 1, "the table has a page of its own");
+        QByteArray garbage(pageSize, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = char((i * 7919 + 13) % 251);
+        QVERIFY(raw.seek((root - 1) * pageSize));
+        QCOMPARE(raw.write(garbage), pageSize);
+    }
+}
+
 } // namespace
 
 class LocalDatabaseTest : public QObject
@@ -60,6 +93,8 @@ private Q_SLOTS:
     void secondInitializeFailsAndKeepsTheFirst();
     void damagedFileIsMovedAsideAndKept_data();
     void damagedFileIsMovedAsideAndKept();
+    void damagedTablesAtOpen_data();
+    void damagedTablesAtOpen();
     void emptyFileIsAFreshDatabase();
     void folderThatCannotBeCreatedFails();
     void resultsReachLiveReceiversOnly();
@@ -179,6 +214,64 @@ void LocalDatabaseTest::damagedFileIsMovedAsideAndKept()
     QVERIFY(again.keptCorruptFile != report.keptCorruptFile);
     QCOMPARE(readAll(report.keptCorruptFile), content);
     QCOMPARE(readAll(again.keptCorruptFile), content);
+}
+
+void LocalDatabaseTest::damagedTablesAtOpen_data()
+{
+    QTest::addColumn<QStringList>("damaged");
+    QTest::addColumn<bool>("movedAside");
+    QTest::newRow("search tables") << QStringList{u"HistoryItemFolded"_s, u"HistoryItemSearch_data"_s} << false;
+    QTest::newRow("short-run tables") << QStringList{u"HistoryItemShortGram"_s, u"HistoryItemGramCount"_s}
+                                      << false;
+    QTest::newRow("history records") << QStringList{u"HistoryItem"_s} << true;
+}
+
+// Damage in the search tables, which only mirror the history, is repaired by
+// building them again: bookmarks, history and the rest stay where they are. Damage
+// in the records themselves still sets the whole file aside, untouched.
+void LocalDatabaseTest::damagedTablesAtOpen()
+{
+    QFETCH(QStringList, damaged);
+    QFETCH(bool, movedAside);
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/default.sqlite"_s;
+    await(LocalDatabase::initialize(dir.path()));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 40; ++i)
+        await(LocalDatabase::db().putHistoryItem(
+            visit(u"Page %1"_s.arg(i), u"https://site%1.example/"_s.arg(i), now.addSecs(i))));
+    Bookmark bookmark;
+    bookmark.uuid = newUuid();
+    bookmark.title = u"Kept"_s;
+    bookmark.url = u"https://kept.example/"_s;
+    bookmark.createdAt = now;
+    await(LocalDatabase::db().putBookmark(bookmark));
+    LocalDatabase::resetForTesting();
+
+    damageTables(file, damaged);
+    const QByteArray damagedBytes = readAll(file);
+    const OpenReport report = await(LocalDatabase::initialize(dir.path()));
+    const QStringList aside = QDir(dir.path()).entryList({u"*.corrupt-*"_s}, QDir::Files);
+    if (movedAside) {
+        QVERIFY(!report.keptCorruptFile.isEmpty());
+        QVERIFY(!report.rebuiltSearchIndex);
+        QCOMPARE(readAll(report.keptCorruptFile), damagedBytes);
+        QVERIFY(await(LocalDatabase::db().allHistory()).isEmpty());
+        return;
+    }
+    QVERIFY2(report.keptCorruptFile.isEmpty(), qPrintable(report.keptCorruptFile));
+    QVERIFY(report.rebuiltSearchIndex);
+    QVERIFY2(aside.isEmpty(), qPrintable(aside.join(u", "_s)));
+    QCOMPARE(await(LocalDatabase::db().allHistory()).size(), 40);
+    const QList<Bookmark> bookmarks = await(LocalDatabase::db().allBookmarks());
+    QCOMPARE(bookmarks.size(), 1);
+    QCOMPARE(bookmarks.constFirst().url, u"https://kept.example/"_s);
+    // The index answers again, from the rebuilt tables.
+    QCOMPARE(await(LocalDatabase::db().searchHistory(u"SITE3"_s, 20)).size(), 11);
+    QCOMPARE(await(LocalDatabase::db().searchHistory(u"e3"_s, 20)).size(), 11);
+    await(LocalDatabase::db().putHistoryItem(visit(u"New"_s, u"https://new.example/"_s, now)));
+    QCOMPARE(await(LocalDatabase::db().searchHistory(u"new.ex"_s)).size(), 1);
+    QCOMPARE(rawColumn(file, "PRAGMA integrity_check"), QStringList{u"ok"_s});
 }
 
 void LocalDatabaseTest::emptyFileIsAFreshDatabase()
