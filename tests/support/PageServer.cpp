@@ -1,9 +1,9 @@
 #include "PageServer.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace nuvrela::test {
 
@@ -28,9 +28,10 @@ QUrl PageServer::url(const QString &path) const
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
 }
 
-void PageServer::setPage(const QString &path, const QByteArray &body)
+void PageServer::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
 {
     m_pages.insert(path, body);
+    m_types.insert(path, contentType);
 }
 
 void PageServer::setDownload(const QString &path, const QString &fileName, const QByteArray &body, int pieces,
@@ -85,8 +86,9 @@ void PageServer::handle(QTcpSocket *socket)
         }
         const bool found = m_pages.contains(path);
         const QByteArray body = found ? m_pages.value(path) : QByteArrayLiteral("not found");
-        QByteArray response = found ? QByteArrayLiteral("HTTP/1.1 200 OK\r\n") : QByteArrayLiteral("HTTP/1.1 404 Not Found\r\n");
-        response += "Content-Type: " + QByteArray(found ? "text/html; charset=utf-8" : "text/plain") + "\r\n";
+        QByteArray response =
+            found ? QByteArrayLiteral("HTTP/1.1 200 OK\r\n") : QByteArrayLiteral("HTTP/1.1 404 Not Found\r\n");
+        response += "Content-Type: " + (found ? m_types.value(path) : QByteArrayLiteral("text/plain")) + "\r\n";
         response += "Cache-Control: no-store\r\n";
         response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         response += body;

@@ -19,8 +19,10 @@ public:
     bool listen();
     QUrl url(const QString &path) const;
 
-    // Serves `body` as text/html at `path` (which starts with '/').
-    void setPage(const QString &path, const QByteArray &body);
+    // Serves `body` as text/html (or `contentType`) at `path` (which starts
+    // with '/').
+    void setPage(const QString &path, const QByteArray &body,
+                 const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
     // Serves `body` at `path` as a file to save ("Content-Disposition:
     // attachment" with `fileName`). With `pieces` above 1 the body goes out
     // in that many parts, `pauseMs` apart, so the download is seen running.
@@ -46,6 +48,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, QByteArray> m_pages;
+    QHash<QString, QByteArray> m_types;
     QHash<QString, Download> m_downloads;
     QHash<QString, int> m_counts;
 };

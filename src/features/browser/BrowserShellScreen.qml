@@ -149,25 +149,27 @@ Rectangle {
             onClose: controller.showTabSwitcher = false
         }
 
-        // Layer 7: the shield and VPN dialog. It reports every switch at
-        // once, so the toolbar's shield follows while it is still open.
+        // Layer 7: the shield and VPN dialog, over a blur of layers 1-5. It
+        // reports every switch at once, so the toolbar's shield follows
+        // while it is still open.
         VpnDialogLayer {
             anchors.fill: parent
             z: 7
             shown: controller.showVpnDialog
             isConnected: controller.isVpnActive
-            backdrop: pages
+            backdrop: contentBackdrop
             onConnectionChanged: connected => controller.isVpnActive = connected
             onClose: controller.showVpnDialog = false
         }
 
-        // Layer 8: the settings dialog. Clearing browsing data reaches the
-        // shared web profile, which is made then if no page has made it.
+        // Layer 8: the settings dialog, over a blur of layers 1-5. Clearing
+        // browsing data reaches the shared web profile, which is made then
+        // if no page has made it.
         SettingsLayer {
             anchors.fill: parent
             z: 8
             shown: controller.showSettings
-            backdrop: pages
+            backdrop: contentBackdrop
             webProfile: () => WebProfileHolder.profile()
             openPageUrls: () => {
                 const urls = [];

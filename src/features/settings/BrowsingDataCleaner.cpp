@@ -2,6 +2,7 @@
 
 #include "LocalDatabase.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLibrary>
@@ -30,7 +31,7 @@ BrowsingDataCleaner::BrowsingDataCleaner(QObject *parent)
     connect(&m_eraserGuard, &QTimer::timeout, this, [this] {
         disconnect(m_eraserConnection);
         fail(SiteStorage);
-        clearHttpCache();
+        checkServiceWorkers();
     });
 }
 
@@ -115,7 +116,7 @@ void BrowsingDataCleaner::clearCookies()
 void BrowsingDataCleaner::clearSiteStorage()
 {
     if (m_origins.isEmpty()) {
-        clearHttpCache();
+        checkServiceWorkers();
         return;
     }
     // The eraser works in the profile's own views.
@@ -129,7 +130,7 @@ void BrowsingDataCleaner::clearSiteStorage()
         disconnect(m_eraserConnection);
     }
     fail(SiteStorage);
-    clearHttpCache();
+    checkServiceWorkers();
 }
 
 void BrowsingDataCleaner::onSiteStorageErased(const QVariant &failedOrigins)
@@ -140,7 +141,27 @@ void BrowsingDataCleaner::onSiteStorageErased(const QVariant &failedOrigins)
     disconnect(m_eraserConnection);
     if (!failedOrigins.toStringList().isEmpty())
         fail(SiteStorage);
-    clearHttpCache();
+    checkServiceWorkers();
+}
+
+void BrowsingDataCleaner::checkServiceWorkers()
+{
+    // A registration can only be removed from a document the site served
+    // itself (the eraser's documents are made locally, and the engine keeps
+    // service workers away from them), and the engine offers no other way.
+    // So what is left is reported rather than passed over.
+    const QString storagePath = m_profile ? m_profile->property("persistentStoragePath").toString() : QString();
+    if (storagePath.isEmpty()) {
+        clearHttpCache();
+        return;
+    }
+    QtConcurrent::run([storagePath] {
+        return serviceWorkerScripts(storagePath).isEmpty();
+    }).then(this, [this](bool none) {
+        if (!none)
+            fail(ServiceWorkers);
+        clearHttpCache();
+    });
 }
 
 void BrowsingDataCleaner::clearHttpCache()
@@ -209,6 +230,8 @@ QString BrowsingDataCleaner::partName(Part part)
         return QStringLiteral("cookies");
     case SiteStorage:
         return QStringLiteral("site storage");
+    case ServiceWorkers:
+        return QStringLiteral("service workers");
     case HttpCache:
         return QStringLiteral("HTTP cache");
     }
@@ -252,6 +275,15 @@ QStringList BrowsingDataCleaner::cacheEntries(const QString &cachePath)
             found.append(it.filePath());
     }
     return found;
+}
+
+QStringList BrowsingDataCleaner::serviceWorkerScripts(const QString &storagePath)
+{
+    // The engine keeps the scripts of registered service workers in a disk
+    // cache of their own, and drops them with the registration.
+    if (storagePath.isEmpty())
+        return {};
+    return cacheEntries(QDir(storagePath).filePath(QStringLiteral("Service Worker/ScriptCache")));
 }
 
 bool BrowsingDataCleaner::deleteEngineCookies(QObject *profile)

@@ -16,7 +16,8 @@ namespace nuvrela {
 
 // Clears the browsing data: the history and the downloads list in the local
 // database, and the HTTP cache, cookies and site storage of the browsing
-// profile. Bookmarks, tabs, settings and the sign-in session stay, and open
+// profile. Service worker registrations cannot be removed from here; while
+// the profile keeps any, the clearing says so. Bookmarks, tabs, settings and the sign-in session stay, and open
 // pages keep running. Every part is attempted; the result says which could
 // not be cleared, and success is reported only once all of them are done.
 class BrowsingDataCleaner : public QObject
@@ -25,7 +26,8 @@ class BrowsingDataCleaner : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     // The browsing profile's web engine object (WebEngineProfile). Its
-    // clearHttpCache() is called and its cachePath watched.
+    // clearHttpCache() is called and its cachePath watched; its
+    // persistentStoragePath tells whether service workers are registered.
     Q_PROPERTY(QObject *profile READ profile WRITE setProfile NOTIFY inputsChanged)
     // Erases the site storage of given origins: an object with an invokable
     // erase(origins) that answers with erased(failedOrigins).
@@ -35,7 +37,7 @@ class BrowsingDataCleaner : public QObject
     Q_PROPERTY(QStringList pageUrls READ pageUrls WRITE setPageUrls NOTIFY inputsChanged)
 
 public:
-    enum Part { History, Downloads, Cookies, SiteStorage, HttpCache };
+    enum Part { History, Downloads, Cookies, SiteStorage, ServiceWorkers, HttpCache };
     Q_ENUM(Part)
     // Deletes every cookie of a profile; false when it cannot.
     using CookieDeleter = std::function<bool(QObject *profile)>;
@@ -70,6 +72,9 @@ public:
     static QStringList originsOf(const QStringList &urls);
     // Files of the HTTP cache that hold cached responses (not its index).
     static QStringList cacheEntries(const QString &cachePath);
+    // Scripts of the service workers registered in a profile's storage
+    // folder; they stay until their registration is removed.
+    static QStringList serviceWorkerScripts(const QString &storagePath);
     // The web engine's cookie store, reached through the profile object.
     static bool deleteEngineCookies(QObject *profile);
 
@@ -82,6 +87,7 @@ private:
     void clearDatabase();
     void clearCookies();
     void clearSiteStorage();
+    void checkServiceWorkers();
     void clearHttpCache();
     void checkHttpCache();
     void fail(Part part);

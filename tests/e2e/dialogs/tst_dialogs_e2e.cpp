@@ -1,10 +1,13 @@
 #include "../ShellFixture.h"
+#include "AppConfig.h"
 #include "AwaitFuture.h"
+#include "BrowsingDataCleaner.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -84,20 +87,42 @@ private Q_SLOTS:
         QVERIFY(m_pages.listen());
         for (const char *name : {"a", "b", "c"})
             m_pages.setPage(u"/%1.html"_qs.arg(QLatin1String(name)), page("Page " + QByteArray(name).toUpper()));
-        // Pages that keep data in the browser, and one that shows it.
+        // Pages that keep data in the browser (cookies, local storage and an
+        // IndexedDB database whose connection stays open, closed only when
+        // another document asks to delete it), and pages that show it.
         m_pages.setPage(u"/keep.html"_qs, "<!doctype html><html><head><script>"
                                           "document.cookie = 'visit=1; Max-Age=86400; Path=/';"
                                           "document.cookie = 'theme=dark; Max-Age=86400; Path=/';"
                                           "localStorage.setItem('draft', 'hello');"
-                                          "document.title = 'Kept';"
+                                          "const open = indexedDB.open('notes', 1);"
+                                          "open.onupgradeneeded = () => open.result.createObjectStore('items');"
+                                          "open.onsuccess = () => {"
+                                          "  const db = open.result;"
+                                          "  db.onversionchange = () => db.close();"
+                                          "  const tx = db.transaction('items', 'readwrite');"
+                                          "  tx.objectStore('items').put('hi', 'k');"
+                                          "  tx.oncomplete = () => { document.title = 'Kept'; };"
+                                          "};"
                                           "</script></head><body>kept</body></html>");
         m_pages.setPage(u"/cookies.html"_qs, "<!doctype html><html><head><script>"
                                              "document.title = 'jar:' + document.cookie;"
                                              "</script></head><body>cookies</body></html>");
         m_pages.setPage(u"/show.html"_qs,
                         "<!doctype html><html><head><script>"
-                        "document.title = 'jar:' + document.cookie + '|store:' + (localStorage.getItem('draft') || '');"
+                        "indexedDB.databases().then(list => {"
+                        "  document.title = 'jar:' + document.cookie + '|store:' +"
+                        "    (localStorage.getItem('draft') || '') + '|idb:' + list.map(d => d.name).join(',');"
+                        "});"
                         "</script></head><body>show</body></html>");
+        // A page that registers a service worker.
+        m_pages.setPage(u"/worker.js"_qs, "self.addEventListener('install', () => self.skipWaiting());",
+                        "text/javascript");
+        m_pages.setPage(u"/worker.html"_qs, "<!doctype html><html><head><script>"
+                                            "navigator.serviceWorker.register('/worker.js', { scope: '/' })"
+                                            "  .then(() => navigator.serviceWorker.ready)"
+                                            "  .then(() => { document.title = 'Registered'; },"
+                                            "        e => { document.title = 'Not registered: ' + e; });"
+                                            "</script></head><body>worker</body></html>");
         QVERIFY(m_app.start());
         QVERIFY(shell());
     }
@@ -170,6 +195,69 @@ private Q_SLOTS:
         QTRY_VERIFY(!item(u"settingsModal"_qs));
     }
 
+    // A dialog blurs the whole content area: a side panel open behind it
+    // shows through the darkened blur, not only the page.
+    void dialogBlursTheWholeContentArea_data()
+    {
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("panelName");
+        QTest::newRow("shield") << u"vpnSecurityDialog"_qs << u"vpnPanel"_qs;
+        QTest::newRow("settings") << u"settingsModal"_qs << u"settingsPanel"_qs;
+    }
+    void dialogBlursTheWholeContentArea()
+    {
+        QFETCH(QString, dialogName);
+        QFETCH(QString, panelName);
+        shell()->setShowVpnDialog(false);
+        shell()->setShowSettings(false);
+        m_app.resetTabs();
+        openAndWait(u"/a.html"_qs, u"Page A"_qs);
+        QQuickItem *content = item(u"contentArea"_qs);
+        QVERIFY(content);
+        shell()->setShowHistoryPanel(true);
+        // Slid in: its left edge rests 340 px from the right.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            item(u"historyPanel"_qs) &&
+                qAbs(item(u"historyPanel"_qs)->mapToItem(content, QPointF(0, 0)).x() - (content->width() - 340)) < 0.5,
+            30000);
+        // Low in the content area, beside and behind the dialog's panel.
+        const QPointF below = content->mapToScene(QPointF(0, content->height() - 40));
+        const QPoint overPanel(int(below.x() + content->width() - 170), int(below.y()));
+        const QPoint overPage(int(below.x() + 170), int(below.y()));
+        // A grab takes long on a loaded machine: the waits count real time.
+        QImage shot;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shot = m_app.window()->grabWindow();
+                return qGray(shot.pixel(overPanel)) + 10 < qGray(shot.pixel(overPage));
+            },
+            30000));
+
+        if (dialogName == u"vpnSecurityDialog"_qs)
+            shell()->setShowVpnDialog(true);
+        else
+            shell()->setShowSettings(true);
+        QQuickItem *dialog = waitForDialog(dialogName, panelName);
+        QVERIFY(dialog);
+        // The page's blue, darkened, on the left; the panel's darker glass,
+        // blurred and darkened, on the right.
+        const bool panelShowsThrough = QTest::qWaitFor(
+            [&] {
+                shot = m_app.window()->grabWindow();
+                return qBlue(shot.pixel(overPanel)) + 8 < qBlue(shot.pixel(overPage));
+            },
+            30000);
+        QVERIFY2(panelShowsThrough, qPrintable(QColor(shot.pixel(overPanel)).name() + u" beside "_qs +
+                                               QColor(shot.pixel(overPage)).name()));
+        QVERIFY2(qBlue(shot.pixel(overPage)) > 10, qPrintable(QColor(shot.pixel(overPage)).name()));
+        m_app.screenshot((dialogName == u"vpnSecurityDialog"_qs ? u"vpn"_qs : u"settings"_qs) + u"-over-panel"_qs);
+        shell()->setShowVpnDialog(false);
+        shell()->setShowSettings(false);
+        shell()->setShowHistoryPanel(false);
+        QTRY_VERIFY(!item(dialogName));
+        QTRY_VERIFY(!item(u"historyPanel"_qs));
+    }
+
     // Pages that set cookies and keep local storage, then "CLEAR NOW": the
     // history and the site data are gone, bookmarks stay, open pages keep
     // running.
@@ -181,7 +269,7 @@ private Q_SLOTS:
         openAndWait(u"/keep.html"_qs, u"Kept"_qs);
         const QString keptTab = m_app.tabs().activeTabId();
         m_app.tabs().addTab();
-        openAndWait(u"/show.html"_qs, u"jar:visit=1; theme=dark|store:hello"_qs);
+        openAndWait(u"/show.html"_qs, u"jar:visit=1; theme=dark|store:hello|idb:notes"_qs);
         QTRY_COMPARE_WITH_TIMEOUT(await(db.allHistory()).size(), 2, 10000);
         Bookmark bookmark;
         bookmark.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -199,14 +287,8 @@ private Q_SLOTS:
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
         m_app.screenshot(u"settings-cleared"_qs);
-        const QString message = MessageBar::instance()->text();
-        // The site storage of pages is erased by scripts in a hidden view,
-        // which does not succeed on every engine set-up yet; it is then
-        // reported, never claimed.
-        if (message != u"Browsing data and cache cleared!"_qs)
-            QCOMPARE(message, u"Could not clear: site storage"_qs);
-        else
-            QCOMPARE(MessageBar::instance()->background(), QColor(0xFF00FF87));
+        QCOMPARE(MessageBar::instance()->text(), u"Browsing data and cache cleared!"_qs);
+        QCOMPARE(MessageBar::instance()->background(), QColor(0xFF00FF87));
 
         QVERIFY(await(db.allHistory()).isEmpty());
         QVERIFY(await(db.allDownloads()).isEmpty());
@@ -216,16 +298,45 @@ private Q_SLOTS:
         QVERIFY(m_app.webPage(keptTab));
         QCOMPARE(m_app.tab(keptTab).url(), m_pages.url(u"/keep.html"_qs).toString());
 
-        // A page of the same site sees no cookie (nor a stored value, when
-        // the site storage was cleared).
+        // A page of the same site finds no cookie, stored value or database.
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
         QTRY_VERIFY(!item(u"settingsModal"_qs));
         m_app.tabs().addTab();
         openAndWait(u"/cookies.html"_qs, u"jar:"_qs);
-        if (message == u"Browsing data and cache cleared!"_qs) {
-            m_app.tabs().addTab();
-            openAndWait(u"/show.html"_qs, u"jar:|store:"_qs);
-        }
+        m_app.tabs().addTab();
+        openAndWait(u"/show.html"_qs, u"jar:|store:|idb:"_qs);
+    }
+
+    // A service worker cannot be removed by the clearing: that is said, and
+    // everything else is cleared all the same.
+    void clearNowReportsTheServiceWorkerItKeeps()
+    {
+        m_app.resetTabs();
+        Database &db = LocalDatabase::db();
+        await(db.clearHistory());
+        openAndWait(u"/worker.html"_qs, u"Registered"_qs);
+        const QString storagePath = AppConfig::instance()->webEngineStoragePath();
+        QTRY_VERIFY_WITH_TIMEOUT(!BrowsingDataCleaner::serviceWorkerScripts(storagePath).isEmpty(), 30000);
+        openAndWait(u"/keep.html"_qs, u"Kept"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(await(db.allHistory()).size(), 2, 10000);
+
+        MessageBar::instance()->hide();
+        shell()->setShowSettings(true);
+        QQuickItem *dialog = waitForDialog(u"settingsModal"_qs, u"settingsPanel"_qs);
+        QVERIFY(dialog);
+        click(ShellFixture::findItem(dialog, u"settingsSection:4"_qs));
+        QTest::qWait(100);
+        click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
+        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: service workers"_qs);
+        QCOMPARE(MessageBar::instance()->background(), QColor(0xFFFF5A7A));
+        m_app.screenshot(u"settings-cleared-but-worker"_qs);
+        QVERIFY(await(db.allHistory()).isEmpty());
+
+        click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
+        QTRY_VERIFY(!item(u"settingsModal"_qs));
+        m_app.tabs().addTab();
+        openAndWait(u"/show.html"_qs, u"jar:|store:|idb:"_qs);
     }
 
     // "LOGOUT / SIGN OUT" hides the dialog, then signs out.

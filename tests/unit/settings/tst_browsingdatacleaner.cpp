@@ -37,9 +37,11 @@ class FakeProfile : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString cachePath MEMBER cachePath CONSTANT)
+    Q_PROPERTY(QString persistentStoragePath MEMBER storagePath CONSTANT)
 
 public:
     QString cachePath;
+    QString storagePath;
     bool clearsCache = true;
     int cacheClears = 0;
 
@@ -156,16 +158,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cookiesDeleted");
         QTest::addColumn<int>("eraser"); // 0 none, 1 succeeds, 2 fails a site, 3 never answers
         QTest::addColumn<bool>("withProfile");
+        // A service worker's script in the profile's storage folder, as the
+        // engine keeps it while the worker is registered.
+        QTest::addColumn<bool>("workerRegistered");
         QTest::addColumn<QString>("message");
 
         const QString success = u"Browsing data and cache cleared!"_qs;
-        QTest::newRow("everything cleared") << true << true << 1 << true << success;
-        QTest::newRow("cache never empties") << false << true << 1 << true << u"Could not clear: HTTP cache"_qs;
-        QTest::newRow("cookie store unreachable") << true << false << 1 << true << u"Could not clear: cookies"_qs;
-        QTest::newRow("a site's storage stays") << true << true << 2 << true << u"Could not clear: site storage"_qs;
-        QTest::newRow("no eraser") << true << true << 0 << true << u"Could not clear: site storage"_qs;
-        QTest::newRow("eraser never answers") << true << true << 3 << true << u"Could not clear: site storage"_qs;
-        QTest::newRow("no profile") << true << true << 1 << false
+        QTest::newRow("everything cleared") << true << true << 1 << true << false << success;
+        QTest::newRow("cache never empties")
+            << false << true << 1 << true << false << u"Could not clear: HTTP cache"_qs;
+        QTest::newRow("cookie store unreachable")
+            << true << false << 1 << true << false << u"Could not clear: cookies"_qs;
+        QTest::newRow("a site's storage stays")
+            << true << true << 2 << true << false << u"Could not clear: site storage"_qs;
+        QTest::newRow("no eraser") << true << true << 0 << true << false << u"Could not clear: site storage"_qs;
+        QTest::newRow("eraser never answers")
+            << true << true << 3 << true << false << u"Could not clear: site storage"_qs;
+        QTest::newRow("a service worker stays registered")
+            << true << true << 1 << true << true << u"Could not clear: service workers"_qs;
+        QTest::newRow("no profile") << true << true << 1 << false << false
                                     << u"Could not clear: cookies, site storage, HTTP cache"_qs;
     }
 
@@ -175,11 +186,20 @@ private Q_SLOTS:
         QFETCH(bool, cookiesDeleted);
         QFETCH(int, eraser);
         QFETCH(bool, withProfile);
+        QFETCH(bool, workerRegistered);
         QFETCH(QString, message);
         seed();
 
         FakeProfile profile;
         profile.cachePath = m_cachePath;
+        // What the engine keeps for pages; only worker scripts count.
+        QTemporaryDir storage;
+        profile.storagePath = storage.path();
+        touch(storage.filePath(u"Local Storage/leveldb/000003.log"_qs));
+        touch(storage.filePath(u"Service Worker/CacheStorage/index.txt"_qs));
+        touch(storage.filePath(u"Service Worker/ScriptCache/index"_qs));
+        if (workerRegistered)
+            touch(storage.filePath(u"Service Worker/ScriptCache/2cbe3fa5c5e8b8a1_0"_qs));
         profile.clearsCache = engineClearsCache;
         FakeEraser siteEraser;
         if (eraser == 2)

@@ -2,10 +2,12 @@ import QtQuick
 import QtWebEngine
 
 // Erases what pages of given sites keep in the browsing profile (local
-// storage, IndexedDB databases, Cache Storage, service workers and the
-// cookies scripts can see), one site after another, in a hidden web view.
-// Each site's document is made here with the site as its address, so
-// nothing is fetched. Answers erase() with erased(the sites that failed).
+// storage, IndexedDB databases, Cache Storage and the cookies scripts can
+// see), one site after another, in a hidden web view. Each site's document
+// is made here with the site as its address, so nothing is fetched. Such a
+// document has the site's origin but no service worker container (the
+// engine rejects navigator.serviceWorker.getRegistrations() in it), so
+// service workers are not touched here. Answers erase() with erased(the sites that failed).
 // Loaded by URL, outside the module's type list, so the web engine is not
 // loaded before a clearing needs it.
 Item {
@@ -48,11 +50,13 @@ Item {
     readonly property string script: "(function () {
         window.__nuvrelaErased = null;
         const problems = [];
-        const step = (name, work) => Promise.resolve().then(work).catch(() => problems.push(name));
+        const step = (name, work) => Promise.resolve().then(work).catch(e => problems.push(name + ' (' + e + ')'));
         const deleteDatabase = name => new Promise((resolve, reject) => {
             const request = indexedDB.deleteDatabase(name);
             request.onsuccess = () => resolve();
             request.onerror = () => reject(request.error);
+            // An open page holds the database and does not let go: it stays.
+            request.onblocked = () => reject(new Error('database ' + name + ' is held open'));
         });
         Promise.all([
             step('local storage', () => { localStorage.clear(); sessionStorage.clear(); }),
@@ -65,12 +69,6 @@ Item {
                     return;
                 for (const key of await caches.keys())
                     await caches.delete(key);
-            }),
-            step('service workers', async () => {
-                if (!navigator.serviceWorker)
-                    return;
-                for (const registration of await navigator.serviceWorker.getRegistrations())
-                    await registration.unregister();
             }),
             step('cookies', () => {
                 const host = location.hostname;
@@ -111,8 +109,10 @@ Item {
         onTriggered: view.runJavaScript("window.__nuvrelaErased", function (result) {
             if (result === "ok")
                 root.settle(true);
-            else if (typeof result === "string" && result.length > 0)
+            else if (typeof result === "string" && result.length > 0) {
+                console.warn("site data of", root.current, "not erased:", result);
                 root.settle(false);
+            }
             else if (++root.polls > 300)
                 root.settle(false);
             else
