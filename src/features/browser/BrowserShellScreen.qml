@@ -112,6 +112,18 @@ Rectangle {
                 }
             }
 
+            // Layer 2: the assistant drawer at the right edge, over the pages
+            // and below the side panels.
+            AiDrawerLayer {
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                z: 2
+                shown: controller.showAiDrawer
+                initialPrompt: controller.pendingAiPrompt
+                onClose: controller.showAiDrawer = false
+            }
+
             // Layer 3: history, bookmarks and downloads panels.
             LibraryPanelsLayer {
                 anchors.fill: parent
@@ -125,18 +137,6 @@ Rectangle {
                 onCloseDownloads: controller.showDownloadsPanel = false
                 onNavigate: url => controller.navigateToUrl(url)
             }
-        }
-
-        // Layer 2 of the content area: the assistant drawer at the right
-        // edge, over the pages and below the side panels.
-        AiDrawerLayer {
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            anchors.right: parent.right
-            z: 2
-            shown: controller.showAiDrawer
-            initialPrompt: controller.pendingAiPrompt
-            onClose: controller.showAiDrawer = false
         }
 
         // Layer 6 of the content area: above the side panels, below the
