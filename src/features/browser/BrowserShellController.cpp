@@ -10,8 +10,8 @@
 
 #include <QDateTime>
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QQmlExtensionPlugin>
+#include <QRegularExpression>
 #include <QUuid>
 
 // The shell's screen shows the library panels.
@@ -83,8 +83,8 @@ std::optional<QString> BrowserShellController::targetFor(const QString &text, co
         return trimmed;
     if (isLocalAddress(trimmed))
         return QStringLiteral("http://") + trimmed;
-    if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://"))
-        || trimmed == TabItem::blankUrl)
+    if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")) ||
+        trimmed == TabItem::blankUrl)
         return trimmed;
     if (!trimmed.contains(QLatin1Char('.')) || trimmed.contains(QLatin1Char(' '))) {
         // Leaves only letters, digits and - _ . ! ~ * ' ( ) unescaped, like
@@ -193,6 +193,26 @@ void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, 
     saveHistory(title, address);
 }
 
+void BrowserShellController::loadAbandoned(const QString &tabId, WebViewController *controller)
+{
+    TabListNotifier *list = tabs();
+    if (!list || !controller)
+        return;
+    const QUrl own = controller->url();
+    if (own.isEmpty() || own.toString() == TabItem::blankUrl) {
+        // Nothing was shown in the view before: the tab is blank again.
+        list->updateTab(tabId, {.url = TabItem::blankUrl, .title = TabItem::newTabTitle, .isLoading = false});
+        return;
+    }
+    const QString address = own.toString();
+    const QString pageTitle = controller->title();
+    list->updateTab(tabId, {.url = address,
+                            .title = pageTitle.isEmpty() ? address : pageTitle,
+                            .isLoading = false,
+                            .canGoBack = controller->canGoBack(),
+                            .canGoForward = controller->canGoForward()});
+}
+
 void BrowserShellController::pageTitleChanged(const QString &tabId, WebViewController *controller)
 {
     TabListNotifier *list = tabs();
@@ -280,10 +300,12 @@ void BrowserShellController::refreshBookmarkStar()
         setBookmarked(false);
         return;
     }
-    LocalDatabase::db().findBookmarkByUrl(active.url()).then(this, [this, lookup](const std::optional<Bookmark> &found) {
-        if (lookup == m_starLookup)
-            setBookmarked(found.has_value());
-    });
+    LocalDatabase::db()
+        .findBookmarkByUrl(active.url())
+        .then(this, [this, lookup](const std::optional<Bookmark> &found) {
+            if (lookup == m_starLookup)
+                setBookmarked(found.has_value());
+        });
 }
 
 void BrowserShellController::setBookmarked(bool value)

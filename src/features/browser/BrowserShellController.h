@@ -59,6 +59,10 @@ public:
     Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);
     Q_INVOKABLE void loadStarted(const QString &tabId, const QUrl &url);
     Q_INVOKABLE void loadStopped(const QString &tabId, const QUrl &url, nuvrela::WebViewController *controller);
+    // A load that ended without replacing the view's page (its answer became
+    // a download, or it was stopped before any answer came): the tab shows
+    // the view's own page again, and no visit is stored.
+    Q_INVOKABLE void loadAbandoned(const QString &tabId, nuvrela::WebViewController *controller);
     // The page's title changed, possibly long before its load ends.
     Q_INVOKABLE void pageTitleChanged(const QString &tabId, nuvrela::WebViewController *controller);
 

@@ -26,6 +26,10 @@ Item {
         onLoadingChanged: function (info) {
             if (info.status === WebEngineView.LoadStartedStatus)
                 root.shell.loadStarted(root.tabId, info.url);
+            else if (info.status === WebEngineView.LoadStoppedStatus && info.url !== webView.url)
+                // The view kept its page: the answer became a download, or
+                // the load was stopped before it came.
+                root.shell.loadAbandoned(root.tabId, viewController);
             else
                 root.shell.loadStopped(root.tabId, info.url, viewController);
         }
