@@ -12,6 +12,10 @@ Item {
 
     required property string currentUrl
     required property bool isBookmarked
+    // The padlock is earned by a finished https load without a certificate
+    // error, not by the address alone: error pages have https addresses too.
+    property bool isSecure: false
+    property bool popupsBlocked: false
 
     readonly property alias field: field
     readonly property alias controller: omnibox
@@ -73,7 +77,7 @@ Item {
 
         MaterialIcon {
             id: securityGlyph
-            readonly property bool secure: omnibox.isSecureAddress(root.currentUrl)
+            readonly property bool secure: root.isSecure && omnibox.isSecureAddress(root.currentUrl)
 
             objectName: "securityGlyph"
             x: 12
@@ -88,7 +92,7 @@ Item {
             objectName: "addressField"
             anchors.left: securityGlyph.right
             anchors.leftMargin: 8
-            anchors.right: star.left
+            anchors.right: popupGlyph.visible ? popupGlyph.left : star.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             padding: 0
@@ -124,6 +128,26 @@ Item {
             }
             onTextEdited: omnibox.fetchSuggestions(text)
             onAccepted: root.submit()
+        }
+
+        // Shown once per page that tried to open pop-ups without a click.
+        MaterialIcon {
+            id: popupGlyph
+            objectName: "popupBlockedGlyph"
+            anchors.right: star.left
+            anchors.rightMargin: 2
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.popupsBlocked
+            name: "block"
+            size: 16
+            color: AppTheme.amber
+
+            HoverHandler {
+                id: popupHover
+            }
+            ToolTip.visible: popupHover.hovered
+            ToolTip.text: qsTr("Pop-ups blocked on this page")
+            ToolTip.delay: 300
         }
 
         ToolbarIconButton {

@@ -5,6 +5,7 @@
 #include "AuthProviders.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
+#include "NewWindowPolicy.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
 
@@ -104,7 +105,7 @@ void BrowserShellController::navigateToUrl(const QString &text)
         return;
     TabListNotifier *list = tabs();
     const TabItem active = list ? list->activeTab() : TabItem();
-    if (!active.isValid())
+    if (!active.isValid() || refuseUnloadable(*target))
         return;
     if (active.hasLiveWebView() && *target != TabItem::blankUrl) {
         // The view's own load events update the tab.
@@ -153,6 +154,45 @@ void BrowserShellController::logout()
     authNotifierProvider()->logout();
 }
 
+std::optional<QUrl> BrowserShellController::loadableUrl(const QString &target)
+{
+    if (target == TabItem::blankUrl)
+        return QUrl(target);
+    const QUrl url(target, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    // An invalid address, or a web address without a host, leaves the engine
+    // with nothing to load and the user with a blank page.
+    if (!url.isValid() || url.isRelative() ||
+        ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty()))
+        return std::nullopt;
+    return url;
+}
+
+bool BrowserShellController::refuseUnloadable(const QString &address)
+{
+    if (loadableUrl(address))
+        return false;
+    if (MessageBar *bar = MessageBar::instance())
+        bar->show(tr("Can't open \u201c%1\u201d: this is not a valid web address.").arg(address), 8000);
+    return true;
+}
+
+bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated)
+{
+    switch (NewWindowPolicy::decide(userInitiated, url)) {
+    case NewWindowPolicy::Decision::Open:
+        openInNewTab(url);
+        return true;
+    case NewWindowPolicy::Decision::BlockedWithoutGesture:
+        if (TabListNotifier *list = tabs(); list && !list->tabAt(list->indexOf(tabId)).popupsBlocked())
+            list->updateTab(tabId, {.popupsBlocked = true});
+        return false;
+    case NewWindowPolicy::Decision::BlockedScheme:
+        break;
+    }
+    return false;
+}
+
 void BrowserShellController::openInNewTab(const QUrl &url)
 {
     TabListNotifier *list = tabs();
@@ -160,7 +200,8 @@ void BrowserShellController::openInNewTab(const QUrl &url)
         return;
     list->addTab();
     const QString address = url.toString();
-    list->updateTab(list->activeTabId(), {.url = address, .title = address});
+    if (address != TabItem::blankUrl)
+        list->updateTab(list->activeTabId(), {.url = address, .title = address});
 }
 
 void BrowserShellController::webViewCreated(const QString &tabId, WebViewController *controller)
@@ -173,11 +214,13 @@ void BrowserShellController::loadStarted(const QString &tabId, const QUrl &url)
 {
     if (url.isEmpty())
         return;
+    // A new page: its security and its pop-ups are judged afresh.
     if (TabListNotifier *list = tabs())
-        list->updateTab(tabId, {.url = url.toString(), .isLoading = true});
+        list->updateTab(tabId, {.url = url.toString(), .isLoading = true, .isSecure = false, .popupsBlocked = false});
 }
 
-void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, WebViewController *controller)
+void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, WebViewController *controller,
+                                         bool succeeded, bool certificateError)
 {
     TabListNotifier *list = tabs();
     if (url.isEmpty() || !list || !controller)
@@ -189,7 +232,9 @@ void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, 
                             .title = title,
                             .isLoading = false,
                             .canGoBack = controller->canGoBack(),
-                            .canGoForward = controller->canGoForward()});
+                            .canGoForward = controller->canGoForward(),
+                            .isSecure = succeeded && !certificateError &&
+                                        url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0});
     saveHistory(title, address);
 }
 

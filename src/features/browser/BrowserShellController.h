@@ -54,11 +54,23 @@ public:
     // Opens an address in a new tab at the end of the list (links that ask
     // for a new window).
     Q_INVOKABLE void openInNewTab(const QUrl &url);
+    // A page in `tabId` asked for a new window. Opens a tab when the request came
+    // from a user gesture and points at a page a tab can show (NewWindowPolicy);
+    // a pop-up without a gesture marks the tab so the address bar can say so.
+    // Returns whether a tab was opened.
+    Q_INVOKABLE bool newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated);
+
+    // The address typed or given text leads to when a tab can load it; nothing
+    // for an address the engine cannot load ("http://[bad", "http://").
+    static std::optional<QUrl> loadableUrl(const QString &target);
 
     // Web-view events, applied to the tab that owns the view.
     Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);
     Q_INVOKABLE void loadStarted(const QString &tabId, const QUrl &url);
-    Q_INVOKABLE void loadStopped(const QString &tabId, const QUrl &url, nuvrela::WebViewController *controller);
+    // `succeeded` and `certificateError` decide the padlock: only a page that
+    // finished loading over https without a certificate error is secure.
+    Q_INVOKABLE void loadStopped(const QString &tabId, const QUrl &url, nuvrela::WebViewController *controller,
+                                 bool succeeded, bool certificateError);
     // A load that ended without replacing the view's page (its answer became
     // a download, or it was stopped before any answer came): the tab shows
     // the view's own page again, and no visit is stored.
@@ -100,6 +112,8 @@ private:
     void refreshBookmarkStar();
     void setBookmarked(bool value);
     void showMessage(const QString &text);
+    // Tells the user that `address` cannot be opened; true when that was the case.
+    bool refuseUnloadable(const QString &address);
 
     void assign(bool &field, bool value);
     TabListNotifier *tabs() const;

@@ -55,6 +55,8 @@ Rectangle {
             canGoForward: TabListNotifier.activeTab.canGoForward
             isLoading: TabListNotifier.activeTab.isLoading
             currentUrl: TabListNotifier.activeTab.isValid ? TabListNotifier.activeTab.url : "about:blank"
+            isSecure: TabListNotifier.activeTab.isSecure
+            popupsBlocked: TabListNotifier.activeTab.popupsBlocked
             isBookmarked: controller.isBookmarked
             isVpnActive: controller.isVpnActive
             isAiOpen: controller.showAiDrawer

@@ -16,6 +16,10 @@ Rectangle {
     required property bool isBookmarked
     required property bool isVpnActive
     required property bool isAiOpen
+    // The active page finished loading over https without a certificate error.
+    property bool isSecure: false
+    // The active page tried to open pop-ups without a click.
+    property bool popupsBlocked: false
 
     readonly property alias omnibox: omnibox
     readonly property alias menu: menu
@@ -88,6 +92,8 @@ Rectangle {
             Layout.rightMargin: 8
             Layout.preferredHeight: 36
             currentUrl: root.currentUrl
+            isSecure: root.isSecure
+            popupsBlocked: root.popupsBlocked
             isBookmarked: root.isBookmarked
             onNavigate: text => root.navigate(text)
             onToggleBookmark: root.toggleBookmark()

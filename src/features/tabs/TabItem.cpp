@@ -31,6 +31,10 @@ TabItem TabItem::copyWith(const Change &change) const
         next.m_canGoBack = *change.canGoBack;
     if (change.canGoForward)
         next.m_canGoForward = *change.canGoForward;
+    if (change.isSecure)
+        next.m_isSecure = *change.isSecure;
+    if (change.popupsBlocked)
+        next.m_popupsBlocked = *change.popupsBlocked;
     if (change.controller)
         next.m_controller = change.controller;
     return next;

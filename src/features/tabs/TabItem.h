@@ -22,6 +22,8 @@ class TabItem
     Q_PROPERTY(bool isLoading READ isLoading CONSTANT)
     Q_PROPERTY(bool canGoBack READ canGoBack CONSTANT)
     Q_PROPERTY(bool canGoForward READ canGoForward CONSTANT)
+    Q_PROPERTY(bool isSecure READ isSecure CONSTANT)
+    Q_PROPERTY(bool popupsBlocked READ popupsBlocked CONSTANT)
     Q_PROPERTY(bool isValid READ isValid CONSTANT)
 
 public:
@@ -36,6 +38,8 @@ public:
         std::optional<bool> isLoading;
         std::optional<bool> canGoBack;
         std::optional<bool> canGoForward;
+        std::optional<bool> isSecure;
+        std::optional<bool> popupsBlocked;
         WebViewController *controller = nullptr; // null keeps the current one
     };
 
@@ -53,6 +57,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool canGoBack() const { return m_canGoBack; }
     bool canGoForward() const { return m_canGoForward; }
+    // The page on screen finished loading over https without a certificate error.
+    bool isSecure() const { return m_isSecure; }
+    // The page on screen asked for pop-ups without a user gesture and was refused.
+    bool popupsBlocked() const { return m_popupsBlocked; }
     WebViewController *controller() const { return m_controller; }
     bool isValid() const { return !m_id.isEmpty(); }
     bool isBlank() const { return m_url == blankUrl; }
@@ -66,6 +74,8 @@ private:
     bool m_isLoading = false;
     bool m_canGoBack = false;
     bool m_canGoForward = false;
+    bool m_isSecure = false;
+    bool m_popupsBlocked = false;
     QPointer<WebViewController> m_controller;
 };
 

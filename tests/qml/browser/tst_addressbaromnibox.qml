@@ -106,16 +106,22 @@ Item {
 
         function test_securityGlyph_data() {
             return [
-                { tag: "https", url: "https://example.com/", glyph: "lock", color: AppTheme.green },
-                { tag: "http", url: "http://example.com/", glyph: "info_outline", color: AppTheme.dimText },
-                { tag: "blank", url: "about:blank", glyph: "info_outline", color: AppTheme.dimText },
-                { tag: "scheme in capitals", url: "HTTPS://A.B", glyph: "info_outline", color: AppTheme.dimText },
-                { tag: "https inside", url: "http://x.y/?next=https://z", glyph: "info_outline", color: AppTheme.dimText }
+                { tag: "https, loaded securely", url: "https://example.com/", secure: true, glyph: "lock",
+                  color: AppTheme.green },
+                { tag: "https, not (yet) secure", url: "https://example.com/", secure: false, glyph: "info_outline",
+                  color: AppTheme.dimText },
+                { tag: "http", url: "http://example.com/", secure: false, glyph: "info_outline", color: AppTheme.dimText },
+                { tag: "blank", url: "about:blank", secure: false, glyph: "info_outline", color: AppTheme.dimText },
+                { tag: "scheme in capitals", url: "HTTPS://A.B", secure: true, glyph: "info_outline",
+                  color: AppTheme.dimText },
+                { tag: "https inside", url: "http://x.y/?next=https://z", secure: true, glyph: "info_outline",
+                  color: AppTheme.dimText }
             ];
         }
 
         function test_securityGlyph(data) {
             bar.currentUrl = data.url;
+            bar.isSecure = data.secure;
             const glyph = findChild(bar, "securityGlyph");
             compare(glyph.name, data.glyph);
             compare(glyph.color, data.color);
@@ -127,7 +133,18 @@ Item {
             typeText("https://typed.example/");
             compare(findChild(bar, "securityGlyph").name, "info_outline");
             bar.currentUrl = "https://loaded.example/";
+            bar.isSecure = true;
             compare(findChild(bar, "securityGlyph").name, "lock");
+        }
+
+        function test_popupGlyphShowsForAMarkedPage() {
+            const glyph = findChild(bar, "popupBlockedGlyph");
+            verify(!glyph.visible);
+            bar.popupsBlocked = true;
+            verify(glyph.visible);
+            compare(glyph.name, "block");
+            bar.popupsBlocked = false;
+            verify(!glyph.visible);
         }
 
         function test_star_data() {

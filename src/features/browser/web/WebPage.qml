@@ -23,15 +23,25 @@ Item {
         anchors.fill: parent
         profile: WebProfileHolder.profile()
 
+        // Whether the load under way met a certificate error; the engine
+        // refuses the certificate and shows its error page.
+        property bool certificateErrorSeen: false
+
+        onCertificateError: function (error) {
+            certificateErrorSeen = true;
+        }
         onLoadingChanged: function (info) {
-            if (info.status === WebEngineView.LoadStartedStatus)
+            if (info.status === WebEngineView.LoadStartedStatus) {
+                certificateErrorSeen = false;
                 root.shell.loadStarted(root.tabId, info.url);
-            else if (info.status === WebEngineView.LoadStoppedStatus && info.url !== webView.url)
+            } else if (info.status === WebEngineView.LoadStoppedStatus && info.url !== webView.url) {
                 // The view kept its page: the answer became a download, or
                 // the load was stopped before it came.
                 root.shell.loadAbandoned(root.tabId, viewController);
-            else
-                root.shell.loadStopped(root.tabId, info.url, viewController);
+            } else {
+                root.shell.loadStopped(root.tabId, info.url, viewController,
+                                       info.status === WebEngineView.LoadSucceededStatus, certificateErrorSeen);
+            }
         }
         onTitleChanged: root.shell.pageTitleChanged(root.tabId, viewController)
         onNewWindowRequested: function (request) {

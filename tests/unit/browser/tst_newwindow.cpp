@@ -1,0 +1,159 @@
+#include "BrowserShellController.h"
+#include "MessageBar.h"
+#include "NewWindowPolicy.h"
+#include "TabListNotifier.h"
+
+#include <QTest>
+
+using namespace nuvrela;
+
+// What a page may open, which addresses a tab can load, and when the padlock shows.
+class NewWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    TabListNotifier *m_tabs = nullptr;
+    MessageBar *m_bar = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tabs = new TabListNotifier(this);
+        TabListNotifier::setInstance(m_tabs);
+        m_bar = new MessageBar(this);
+        MessageBar::setInstance(m_bar);
+    }
+
+    void cleanup()
+    {
+        TabListNotifier::setInstance(nullptr);
+        MessageBar::setInstance(nullptr);
+        delete m_tabs;
+        delete m_bar;
+    }
+
+    void decision_data()
+    {
+        QTest::addColumn<bool>("gesture");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("decision");
+        using D = NewWindowPolicy::Decision;
+        QTest::newRow("click on an https link") << true << u"https://example.org/a"_qs << int(D::Open);
+        QTest::newRow("click on an http link") << true << u"http://127.0.0.1:8080/"_qs << int(D::Open);
+        QTest::newRow("click opening a blank window") << true << u"about:blank"_qs << int(D::Open);
+        QTest::newRow("script on load, https")
+            << false << u"https://example.org/ad"_qs << int(D::BlockedWithoutGesture);
+        QTest::newRow("script on load, blank") << false << u"about:blank"_qs << int(D::BlockedWithoutGesture);
+        QTest::newRow("script on load, javascript:")
+            << false << u"javascript:alert(1)"_qs << int(D::BlockedWithoutGesture);
+        QTest::newRow("click, javascript:") << true << u"javascript:alert(1)"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, data:") << true << u"data:text/html,<h1>x</h1>"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, file:") << true << u"file:///etc/passwd"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, view-source:") << true << u"view-source:https://example.org/"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, about: other than blank") << true << u"about:config"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, http without a host") << true << u"http://"_qs << int(D::BlockedScheme);
+        QTest::newRow("click, upper-case scheme") << true << u"HTTPS://example.org/"_qs << int(D::Open);
+    }
+
+    void decision()
+    {
+        QFETCH(bool, gesture);
+        QFETCH(QString, url);
+        QFETCH(int, decision);
+        QCOMPARE(int(NewWindowPolicy::decide(gesture, QUrl(url))), decision);
+    }
+
+    // Twenty pop-ups on load open nothing and mark the page once; a click opens
+    // one tab; a new page starts unmarked.
+    void shellOpensOnlyGestureTabs()
+    {
+        BrowserShellController shell;
+        const QString page = m_tabs->activeTabId();
+        shell.loadStarted(page, QUrl(u"http://127.0.0.1/popups.html"_qs));
+        int published = 0;
+        connect(m_tabs, &TabListNotifier::published, this, [&] { ++published; });
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(!shell.newWindowRequested(page, QUrl(u"http://127.0.0.1/ad%1.html"_qs.arg(i)), false));
+        QCOMPARE(m_tabs->count(), 1);
+        QVERIFY(m_tabs->activeTab().popupsBlocked());
+        QCOMPARE(published, 1);
+
+        QVERIFY(shell.newWindowRequested(page, QUrl(u"http://127.0.0.1/linked.html"_qs), true));
+        QCOMPARE(m_tabs->count(), 2);
+        QCOMPARE(m_tabs->activeTab().url(), u"http://127.0.0.1/linked.html"_qs);
+        QVERIFY(!m_tabs->activeTab().popupsBlocked());
+        QVERIFY(m_tabs->tabAt(0).popupsBlocked());
+
+        QVERIFY(!shell.newWindowRequested(page, QUrl(u"javascript:alert(1)"_qs), true));
+        QCOMPARE(m_tabs->count(), 2);
+
+        shell.loadStarted(page, QUrl(u"http://127.0.0.1/next.html"_qs));
+        QVERIFY(!m_tabs->tabAt(0).popupsBlocked());
+    }
+
+    void padlock_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<bool>("certificateError");
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("https loaded") << u"https://example.org/"_qs << true << false << true;
+        QTest::newRow("https, certificate refused") << u"https://self-signed.example/"_qs << false << true << false;
+        QTest::newRow("https, handshake failed") << u"https://127.0.0.1:1/"_qs << false << false << false;
+        QTest::newRow("https, stopped") << u"https://example.org/"_qs << false << false << false;
+        QTest::newRow("https loaded after a certificate error") << u"https://x.example/"_qs << true << true << false;
+        QTest::newRow("http loaded") << u"http://example.org/"_qs << true << false << false;
+    }
+
+    void padlock()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, succeeded);
+        QFETCH(bool, certificateError);
+        QFETCH(bool, secure);
+        BrowserShellController shell;
+        WebViewController controller;
+        const QString id = m_tabs->activeTabId();
+        shell.loadStopped(id, QUrl(u"https://earlier.example/"_qs), &controller, true, false);
+        QVERIFY(m_tabs->activeTab().isSecure());
+        shell.loadStarted(id, QUrl(url));
+        QVERIFY2(!m_tabs->activeTab().isSecure(), "a page that is still loading has no padlock");
+        shell.loadStopped(id, QUrl(url), &controller, succeeded, certificateError);
+        QCOMPARE(m_tabs->activeTab().isSecure(), secure);
+    }
+
+    void unloadableAddresses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("loadable");
+        QTest::newRow("bracket without its end") << u"http://[bad"_qs << false;
+        QTest::newRow("scheme only") << u"http://"_qs << false;
+        QTest::newRow("https scheme only") << u"https://"_qs << false;
+        QTest::newRow("space in the host") << u"http://exa mple.com/"_qs << false;
+        QTest::newRow("space in the path") << u"http://example.com/a b"_qs << true;
+        QTest::newRow("plain address") << u"example.org/x"_qs << true;
+        QTest::newRow("search words") << u"how to bake"_qs << true;
+        QTest::newRow("blank tab") << u"about:blank"_qs << true;
+    }
+
+    // An address the engine cannot load is named to the user; the tab stays as it was.
+    void unloadableAddresses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, loadable);
+        BrowserShellController shell;
+        const QString before = m_tabs->activeTab().url();
+        shell.navigateToUrl(typed);
+        QCOMPARE(m_bar->isVisible(), !loadable);
+        if (!loadable) {
+            QVERIFY2(m_bar->text().contains(typed.trimmed()), qPrintable(m_bar->text()));
+            QCOMPARE(m_tabs->activeTab().url(), before);
+        } else {
+            QVERIFY(m_tabs->activeTab().url() != before || typed == u"about:blank"_qs);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(NewWindowTest)
+#include "tst_newwindow.moc"
