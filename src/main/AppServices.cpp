@@ -9,9 +9,10 @@
 #include "MessageBar.h"
 #include "NuvrelaLocalStorage.h"
 #include "ServiceProviders.h"
+#include "SignInGate.h"
+#include "StartupException.h"
 #include "SupabaseAuthClient.h"
 #include "SupabaseSettings.h"
-#include "StartupException.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
 
@@ -19,12 +20,13 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QPromise>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -45,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_SplashPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AppPlugin)
 
 namespace nuvrela {
@@ -83,8 +86,7 @@ void keepDriverShaderCacheInPlace()
 
 AppServices::AppServices(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 AppServices::~AppServices()
 {
@@ -166,6 +168,7 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         QFont font = QGuiApplication::font();
         font.setFamilies(AppTheme::darkTheme().fontFallbacks);
         QGuiApplication::setFont(font);
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Nuvrela/Widgets/assets/images/app_icon.png")));
         prepareProfile(options);
         m_messages = std::make_unique<MessageBar>(nullptr);
         MessageBar::setInstance(m_messages.get());
@@ -204,12 +207,17 @@ QFuture<void> AppServices::start(const StartupOptions &options)
                                 promise->finish();
                             })
                       .onFailed(this, [fail](const StartupException &e) { fail(e.error()); })
-                      .onFailed(this, [fail](const DatabaseError &e) {
-                          fail({QStringLiteral("local database"), e.message()});
-                      })
-                      .onFailed(this, [fail] { fail({QStringLiteral("local database"), QStringLiteral("unknown error")}); });
+                      .onFailed(this,
+                                [fail](const DatabaseError &e) {
+                                    fail({QStringLiteral("local database"), e.message()});
+                                })
+                      .onFailed(this, [fail] {
+                          fail({QStringLiteral("local database"), QStringLiteral("unknown error")});
+                      });
               })
-        .onFailed(this, [fail] { fail({QStringLiteral("authentication client"), QStringLiteral("unknown error")}); });
+        .onFailed(this, [fail] {
+            fail({QStringLiteral("authentication client"), QStringLiteral("unknown error")});
+        });
     return done;
 }
 
@@ -231,6 +239,7 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
 {
     // Created before the root so it hears the initial session event.
     authNotifierProvider();
+    routerProvider();
     m_tabs = std::make_unique<TabListNotifier>(nullptr);
     TabListNotifier::setInstance(m_tabs.get());
     openStartTabs(options.startUrls);

@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Nuvrela.Theme
-import Nuvrela.Browser
 
 // The application root, shown in the one frameless window: its theme and
-// the page of the current route ("/" shows the browser shell).
+// the page of the current route, as the sign-in gate decides.
 Item {
     id: window
 
@@ -19,9 +18,8 @@ Item {
     Material.background: theme.background
     Material.foreground: theme.onSurface
 
-    BrowserShellScreen {
-        id: shellScreen
-        objectName: "browserShellScreen"
+    AppRoutes {
+        id: routes
         anchors.fill: parent
     }
 

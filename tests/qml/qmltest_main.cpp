@@ -1,6 +1,7 @@
 #include "ai/ChatBackend.h"
 #include "AppConfig.h"
 #include "MessageBar.h"
+#include "accounts/AccountsHarness.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
 #include "tabs/TabListEditor.h"
@@ -18,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 
 // Makes the browser's QML modules importable from the tests.
 class Setup : public QObject
@@ -49,6 +51,8 @@ public Q_SLOTS:
             nuvrela::AppConfig::setInstance(config);
         }
         qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "ChatBackend", chat);
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "AccountsHarness",
+                                     new nuvrela::test::AccountsHarness(this));
     }
 };
 

@@ -209,6 +209,10 @@ private Q_SLOTS:
         QCOMPARE(m_app.tabs().count(), tabs + 1);
         chooseFromMenu(u"logout"_qs);
         QCOMPARE(logout.count(), 1);
+        // Signed out, the browser shows the login screen; sign in again for
+        // the tests that follow.
+        QVERIFY(m_app.waitForLoginScreen());
+        QVERIFY(m_app.signInAgain());
     }
 
     void keyCombinationsOpenNothing()

@@ -12,7 +12,12 @@ WebEngineProfile {
     httpCacheType: WebEngineProfile.DiskHttpCache
     persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
 
+    // Sites and identity providers see the agent of a desktop browser on
+    // this engine: the engine's own, without the toolkit's product token.
+    Component.onCompleted: httpUserAgent = httpUserAgent.replace(/\s*QtWebEngine\/\S+/, "")
+
     // Every download is saved into the downloads folder and recorded; the
     // request must be taken over before this handler returns.
+
     onDownloadRequested: download => DownloadManager.handle(download)
 }

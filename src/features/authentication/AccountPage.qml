@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import Nuvrela.Widgets
+
+// The frame both account screens share: the particle backdrop filling the
+// page and, centred on it (scrollable when the window is too low), a glass
+// panel 440 wide holding the form.
+Rectangle {
+    id: root
+
+    default property alias form: formColumn.data
+    readonly property alias backdrop: background
+    // Everything of the page below its overlay, for a window that blurs it.
+    readonly property alias content: content
+    // A window laid over the whole page (the Google sign-in), made while
+    // `overlayActive` is true.
+    property alias overlay: overlayLoader.sourceComponent
+    property alias overlayActive: overlayLoader.active
+    readonly property alias overlayItem: overlayLoader.item
+
+    color: "#090D16"
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        ParticleBackground {
+            id: background
+            anchors.fill: parent
+            particleCount: 45
+        }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, panel.height + 48)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            GlassContainer {
+                id: panel
+                objectName: "accountPanel"
+                x: (scroller.width - width) / 2
+                y: Math.max(24, (scroller.height - height) / 2)
+                width: 440
+                height: implicitHeight
+                backdrop: background
+                fillOpacity: 0.1
+                borderRadius: 24
+                padding: 40
+                borderColor: Qt.rgba(0, 0.949, 0.996, 0.4)
+
+                Column {
+                    id: formColumn
+                    width: 440 - 80
+                    spacing: 0
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: overlayLoader
+        anchors.fill: parent
+        active: false
+    }
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
+import Nuvrela.Widgets
+import Nuvrela.Authentication
+
+// The Google sign-in window, laid over the whole login screen: what lies
+// behind is blurred and darkened, and a glass panel shows the sign-in pages
+// in an embedded web view. `success` comes at most once, when the session
+// has been established; `close` when the user dismisses the window.
+Item {
+    id: root
+
+    required property url authUrl
+    // What lies behind the window; it is shown blurred.
+    required property Item backdrop
+    readonly property alias state: modalState
+
+    signal success()
+    signal close()
+
+    objectName: "googleAuthModal"
+
+    GoogleAuthModalState {
+        id: modalState
+        objectName: "googleAuthModalState"
+        onSucceeded: root.success()
+    }
+
+    BackdropBlur {
+        anchors.fill: parent
+        backdrop: root.backdrop
+        target: root
+        sigma: 16
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.7)
+    }
+
+    MouseArea {
+        objectName: "googleModalDimmer"
+        anchors.fill: parent
+        onClicked: root.close()
+    }
+
+    GlassContainer {
+        id: panel
+        objectName: "googleModalPanel"
+        anchors.centerIn: parent
+        width: 500
+        height: 620
+        backdrop: root.backdrop
+        fillOpacity: 0.12
+        borderRadius: 24
+        padding: 0
+        borderColor: Qt.rgba(0, 0.949, 0.996, 0.4)
+
+        // Clicks inside the panel stay inside it.
+        MouseArea {
+            width: panel.width
+            height: panel.height
+        }
+
+        Column {
+            width: panel.width
+            height: panel.height
+
+            Rectangle {
+                id: header
+                width: parent.width
+                height: 56
+                color: Qt.rgba(0.035, 0.051, 0.086, 0.85)
+                radius: 24
+
+                // Square the header's lower corners off.
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 24
+                    color: parent.color
+                }
+
+                Row {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+
+                    MaterialIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "g_mobiledata"
+                        size: 28
+                        color: "#00F2FE"
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Google Sign-In"
+                        color: "#F8FAFC"
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                    }
+                }
+
+                MaterialIcon {
+                    id: closeIcon
+                    objectName: "googleModalClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "close"
+                    size: 20
+                    color: closeArea.containsMouse ? "#F8FAFC" : "#94A3B8"
+
+                    MouseArea {
+                        id: closeArea
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.close()
+                    }
+                }
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: "#2BFFFFFF"
+                }
+            }
+
+            ProgressBar {
+                objectName: "googleProgress"
+                width: parent.width
+                height: 2
+                visible: modalState.isLoading
+                indeterminate: true
+                padding: 0
+                Material.accent: "#00F2FE"
+                background: Item {}
+            }
+
+            Item {
+                id: viewArea
+                width: parent.width
+                height: parent.height - header.height - (modalState.isLoading ? 2 : 0)
+                // The view's lower corners follow the panel's.
+                layer.enabled: true
+                layer.effect: OpacityMask {
+                    maskSource: Item {
+                        width: viewArea.width
+                        height: viewArea.height
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 24
+                        }
+                        Rectangle {
+                            width: parent.width
+                            height: 24
+                        }
+                    }
+                }
+
+                Loader {
+                    id: viewLoader
+                    anchors.fill: parent
+                    Component.onCompleted: setSource(Qt.resolvedUrl("web/GoogleAuthWebView.qml"),
+                                                     { authUrl: root.authUrl, modalState: modalState })
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#include "GoogleAuthModalState.h"
+
+#include "AppConfig.h"
+#include "AuthRepository.h"
+#include "ServiceProviders.h"
+#include "SupabaseAuthClient.h"
+
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace nuvrela {
+
+GoogleAuthModalState::GoogleAuthModalState(QObject *parent)
+    : QObject(parent)
+{
+    const AppConfig *config = AppConfig::instance();
+    m_redirectTarget =
+        AuthRepository::googleRedirectUrl(config ? config->oauthRedirectHost() : QStringLiteral("127.0.0.1"));
+}
+
+void GoogleAuthModalState::setRedirectTarget(const QUrl &target)
+{
+    if (target == m_redirectTarget)
+        return;
+    m_redirectTarget = target;
+    Q_EMIT redirectTargetChanged();
+}
+
+bool GoogleAuthModalState::isRedirectTarget(const QUrl &url, const QUrl &target)
+{
+    if (!url.isValid() || !target.isValid())
+        return false;
+    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    return url.scheme().compare(target.scheme(), Qt::CaseInsensitive) == 0
+           && url.host().compare(target.host(), Qt::CaseInsensitive) == 0
+           && url.port(defaultPort) == target.port(defaultPort) && url.path() == target.path();
+}
+
+GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, const QUrl &target)
+{
+    if (!isRedirectTarget(url, target))
+        return {};
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (!text.contains(QLatin1String("access_token=")) && !text.contains(QLatin1String("code="))
+        && !text.contains(QLatin1String("#access_token")))
+        return {};
+    // A fragment carries its parameters like a query: read it as one.
+    QString asQuery = text;
+    const qsizetype hash = asQuery.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        asQuery[hash] = QLatin1Char('?');
+    const QUrlQuery query(QUrl(asQuery).query(QUrl::FullyEncoded));
+    const auto value = [&query](const QString &key) -> std::optional<QString> {
+        if (!query.hasQueryItem(key))
+            return std::nullopt;
+        return query.queryItemValue(key, QUrl::FullyDecoded);
+    };
+    const std::optional<QString> accessToken = value(QStringLiteral("access_token"));
+    const std::optional<QString> refreshToken = value(QStringLiteral("refresh_token"));
+    const std::optional<QString> code = value(QStringLiteral("code"));
+    if (accessToken && refreshToken)
+        return {Action::SetSession, *refreshToken};
+    if (code)
+        return {Action::ExchangeCode, *code};
+    return {};
+}
+
+QString GoogleAuthModalState::browserUserAgent(const QString &engineDefault)
+{
+    static const QRegularExpression token(QStringLiteral("\\s*QtWebEngine/\\S+"));
+    QString agent = engineDefault;
+    agent.remove(token);
+    return agent.simplified();
+}
+
+SupabaseAuthClient *GoogleAuthModalState::client() const
+{
+    return m_client ? m_client.data() : supabaseClientProvider();
+}
+
+void GoogleAuthModalState::loadStarted(const QUrl &url)
+{
+    checkUrl(url);
+}
+
+void GoogleAuthModalState::loadFinished(const QUrl &url)
+{
+    if (m_isLoading) {
+        m_isLoading = false;
+        Q_EMIT isLoadingChanged();
+    }
+    checkUrl(url);
+}
+
+bool GoogleAuthModalState::interceptNavigation(const QUrl &url)
+{
+    if (!isRedirectTarget(url, m_redirectTarget))
+        return false;
+    checkUrl(url);
+    return true;
+}
+
+void GoogleAuthModalState::checkUrl(const QUrl &url)
+{
+    const Decision decision = decide(url, m_redirectTarget);
+    QFuture<AuthResponse> call;
+    switch (decision.action) {
+    case Action::None:
+        return;
+    case Action::SetSession:
+        call = client()->setSession(decision.value);
+        break;
+    case Action::ExchangeCode:
+        call = client()->exchangeCodeForSession(decision.value);
+        break;
+    }
+    // A failure changes nothing: the window stays on the page it shows.
+    call.then(this, [this](const AuthResponse &response) {
+        if (!response.ok() || m_successReported)
+            return;
+        m_successReported = true;
+        Q_EMIT succeeded();
+    });
+}
+
+} // namespace nuvrela

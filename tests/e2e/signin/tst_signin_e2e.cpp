@@ -1,0 +1,230 @@
+#include "../ShellFixture.h"
+
+#include "AuthNotifier.h"
+#include "AuthProviders.h"
+#include "MessageBar.h"
+#include "SignInGate.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+QByteArray page(const QByteArray &title)
+{
+    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#235'><h1>" + title +
+           "</h1></body></html>";
+}
+} // namespace
+
+// Signing up, signing in and out, and the Google window, in the real browser
+// against the dev server.
+class SignInE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignInE2ETest(StartupOptions options)
+        : m_app(std::move(options), ShellFixture::Account::SignedOut)
+    {}
+
+private:
+    QQuickItem *item(const QString &name)
+    {
+        QQuickItem *found = m_app.item(name);
+        if (!found)
+            qWarning("no item named %s", qPrintable(name));
+        return found;
+    }
+    QQuickItem *within(const QString &screen, const QString &name)
+    {
+        return ShellFixture::findItem(m_app.item(screen), name);
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible() && target->opacity() > 0);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
+    }
+
+    // Clicks into a form field of `screen` and types `text`.
+    void type(const QString &screen, const QString &field, const QString &text)
+    {
+        QQuickItem *box = within(screen, field);
+        QVERIFY2(box, qPrintable(field));
+        QQuickItem *input = ShellFixture::findItem(box, u"input"_qs);
+        QVERIFY(input);
+        click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const QChar c : QString(text))
+            QTest::keyClick(m_app.window(), c.toLatin1());
+        QTRY_COMPARE(input->property("text").toString(), text);
+    }
+
+    QString fieldText(const QString &screen, const QString &field)
+    {
+        return ShellFixture::findItem(within(screen, field), u"input"_qs)->property("text").toString();
+    }
+
+    bool loginShown()
+    {
+        QQuickItem *login = m_app.item(u"loginScreen"_qs);
+        return login && login->isVisible();
+    }
+
+    // Waits until the entrance animations have settled.
+    void settle() { QTest::qWait(1200); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.listen());
+        m_pages.setPage(u"/one.html"_qs, page("Page One"));
+        m_pages.setPage(u"/two.html"_qs, page("Page Two"));
+        QVERIFY(m_app.start());
+    }
+
+    void withoutSessionOnlyTheLoginScreen()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        QCOMPARE(routerProvider()->location(), u"/login"_qs);
+        QVERIFY(!m_app.item(u"browserShellScreen"_qs));
+        QVERIFY(!m_app.item(u"startupSplashScreen"_qs));
+        settle();
+        m_app.screenshot(u"signin-login"_qs);
+    }
+
+    void newUserSignsUpAndReachesTheShellThroughTheSplash()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        click(within(u"loginScreen"_qs, u"signupLink"_qs));
+        QTRY_VERIFY(m_app.item(u"signupScreen"_qs) && m_app.item(u"signupScreen"_qs)->isVisible());
+        settle();
+        // The validators run on submit only.
+        click(within(u"signupScreen"_qs, u"signupSubmit"_qs));
+        QTRY_VERIFY(within(u"signupScreen"_qs, u"displayNameField"_qs)->property("errorText").toString() ==
+                    u"Display name is required"_qs);
+        m_app.screenshot(u"signin-signup-validation"_qs);
+
+        m_email = ShellFixture::uniqueEmail();
+        type(u"signupScreen"_qs, u"displayNameField"_qs, u"Ada Lovelace"_qs);
+        type(u"signupScreen"_qs, u"emailField"_qs, m_email);
+        type(u"signupScreen"_qs, u"passwordField"_qs, ShellFixture::password);
+        m_app.screenshot(u"signin-signup"_qs);
+        const int tabs = m_app.tabs().count();
+        click(within(u"signupScreen"_qs, u"signupSubmit"_qs));
+
+        // The splash plays first, then the shell.
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.item(u"startupSplashScreen"_qs), 30000);
+        QTest::qWait(2300);
+        m_app.screenshot(u"signin-splash"_qs);
+        QVERIFY(m_app.waitForShell());
+        QCOMPARE(routerProvider()->location(), u"/"_qs);
+        QCOMPARE(authNotifierProvider()->userEmail(), m_email);
+        QCOMPARE(authNotifierProvider()->userDisplayName(), u"Ada Lovelace"_qs);
+        QCOMPARE(m_app.tabs().count(), tabs);
+        m_app.screenshot(u"signin-shell"_qs);
+    }
+
+    void exitAndLogoutLeadsToAFreshLoginAndTheTabsSurvive()
+    {
+        QVERIFY(m_app.shellShown());
+        QVERIFY(m_app.openAndWait(m_pages.url(u"/one.html"_qs), u"Page One"_qs));
+        m_app.tabs().addTab();
+        QVERIFY(m_app.openAndWait(m_pages.url(u"/two.html"_qs), u"Page Two"_qs));
+        const QList<TabItem> before = m_app.tabs().tabs();
+        const QString active = m_app.tabs().activeTabId();
+        const int loadsOfOne = m_pages.requestCount(u"/one.html"_qs);
+
+        click(item(u"mainMenuButton"_qs));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = m_app.item(u"menuEntry:logout"_qs)) && entry->isVisible());
+        QTest::qWait(300);
+        click(entry);
+        QVERIFY(m_app.waitForLoginScreen());
+        QCOMPARE(routerProvider()->location(), u"/login"_qs);
+        QVERIFY(!authNotifierProvider()->isAuthenticated());
+        settle();
+        // A fresh login screen: empty fields.
+        QCOMPARE(fieldText(u"loginScreen"_qs, u"emailField"_qs), QString());
+        QCOMPARE(fieldText(u"loginScreen"_qs, u"passwordField"_qs), QString());
+        QCOMPARE(m_app.tabs().count(), before.size());
+
+        type(u"loginScreen"_qs, u"emailField"_qs, m_email);
+        type(u"loginScreen"_qs, u"passwordField"_qs, ShellFixture::password);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QVERIFY(m_app.waitForShell());
+        // The same tabs, the same active one; their pages load again.
+        QCOMPARE(m_app.tabs().count(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            QCOMPARE(m_app.tabs().tabs().at(i).id(), before.at(i).id());
+            QCOMPARE(m_app.tabs().tabs().at(i).url(), before.at(i).url());
+        }
+        QCOMPARE(m_app.tabs().activeTabId(), active);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages.requestCount(u"/one.html"_qs) > loadsOfOne, 30000);
+    }
+
+    void wrongPasswordShowsTheServiceMessage()
+    {
+        authNotifierProvider()->logout();
+        QVERIFY(m_app.waitForLoginScreen());
+        settle();
+        type(u"loginScreen"_qs, u"emailField"_qs, m_email);
+        type(u"loginScreen"_qs, u"passwordField"_qs, u"not-the-password"_qs);
+        MessageBar *bar = m_app.services().messages();
+        bar->hide();
+        click(within(u"loginScreen"_qs, u"loginSubmit"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->text().contains(u"Invalid login credentials"_qs), 30000);
+        QCOMPARE(bar->background(), QColor::fromRgba(0xFFFF5252));
+        QVERIFY(m_app.waitForLoginScreen());
+        QQuickItem *view = m_app.item(u"messageBar"_qs);
+        QTRY_VERIFY(view->isVisible() && view->opacity() == 1.0);
+        m_app.screenshot(u"signin-wrong-password"_qs);
+        QCOMPARE(authNotifierProvider()->statusName(), u"error"_qs);
+        // The fresh login screen works again.
+        QTRY_VERIFY(!within(u"loginScreen"_qs, u"busySpinner"_qs)->isVisible());
+    }
+
+    void googleButtonOpensTheConsentPageAndContinueEndsInTheShell()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        settle();
+        click(within(u"loginScreen"_qs, u"googleButton"_qs));
+        QQuickItem *modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = m_app.item(u"googleAuthModal"_qs)) && modal->isVisible(), 30000);
+        QObject *state = modal->findChild<QObject *>(u"googleAuthModalState"_qs);
+        QVERIFY(state);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = ShellFixture::findItem(modal, u"googleWebView"_qs)), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->property("isLoading").toBool(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Sign in with Google"_qs, 30000);
+        QVERIFY(!ShellFixture::findItem(modal, u"googleProgress"_qs)->isVisible());
+        QTest::qWait(500);
+        m_app.screenshot(u"signin-google"_qs);
+
+        QVERIFY(QMetaObject::invokeMethod(
+            view, "runJavaScript",
+            Q_ARG(QString, u"document.getElementById('email').value = 'google-e2e@example.com';"
+                           "document.getElementById('continue').click();"_qs)));
+        QVERIFY(m_app.waitForShell());
+        QCOMPARE(authNotifierProvider()->userEmail(), u"google-e2e@example.com"_qs);
+        QVERIFY(!m_app.item(u"googleAuthModal"_qs));
+    }
+
+private:
+    ShellFixture m_app;
+    PageServer m_pages;
+    QString m_email;
+};
+
+int main(int argc, char *argv[])
+{
+    return runShellSuite<SignInE2ETest>(argc, argv);
+}
+
+#include "tst_signin_e2e.moc"

@@ -1,0 +1,176 @@
+import QtQuick
+import QtTest
+import Nuvrela.Authentication
+import Nuvrela.Platform
+import Nuvrela.TestSupport
+
+Item {
+    id: scene
+    width: 1000
+    height: 860
+
+    Component {
+        id: loginComponent
+        LoginScreen {
+            anchors.fill: parent
+            // The real window embeds the web engine, which these view tests
+            // do not start; the end-to-end suite opens it.
+            overlay: Component {
+                Item { objectName: "googleWindowStandIn" }
+            }
+        }
+    }
+
+    SignalSpy {
+        id: openSignupSpy
+        signalName: "openSignup"
+    }
+
+    TestCase {
+        name: "LoginScreen"
+        when: windowShown
+
+        property var screen: null
+
+        function find(item, name) {
+            if (!item)
+                return null;
+            if (item.objectName === name)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], name);
+                if (found)
+                    return found;
+            }
+            return null;
+        }
+
+        function field(name) {
+            return find(find(screen, name), "input");
+        }
+
+        function fill(name, text) {
+            field(name).text = text;
+        }
+
+        function press(name) {
+            const target = find(screen, name);
+            verify(target, name);
+            mouseClick(target);
+        }
+
+        function initTestCase() {
+            verify(AccountsHarness.start());
+        }
+
+        function init() {
+            AccountsHarness.signOut();
+            AccountsHarness.answerWithSession();
+            AccountsHarness.clearRequests();
+            MessageBar.hide();
+            screen = createTemporaryObject(loginComponent, scene);
+            openSignupSpy.target = screen;
+            openSignupSpy.clear();
+            // Past the staggered entrance.
+            wait(1200);
+        }
+
+        function test_validatorsRunOnSubmit_data() {
+            return [
+                { tag: "both empty", email: "", password: "", emailError: "Enter a valid email",
+                  passwordError: "Password too short", sent: false },
+                { tag: "no @", email: "ada.example.com", password: "secret-1", emailError: "Enter a valid email",
+                  passwordError: "", sent: false },
+                { tag: "five characters", email: "ada@example.com", password: "12345", emailError: "",
+                  passwordError: "Password too short", sent: false },
+                { tag: "six characters", email: "ada@example.com", password: "123456", emailError: "",
+                  passwordError: "", sent: true, sentEmail: "ada@example.com", sentPassword: "123456" },
+                { tag: "a lone @ passes", email: "@", password: "123456", emailError: "", passwordError: "",
+                  sent: true, sentEmail: "@", sentPassword: "123456" },
+                { tag: "address trimmed, password as typed", email: "  ada@example.com\t", password: " pass word ",
+                  emailError: "", passwordError: "", sent: true, sentEmail: "ada@example.com",
+                  sentPassword: " pass word " },
+            ];
+        }
+
+        function test_validatorsRunOnSubmit(data) {
+            fill("emailField", data.email);
+            fill("passwordField", data.password);
+            // Nothing is checked while typing.
+            compare(find(screen, "emailField").errorText, "");
+            compare(find(screen, "passwordField").errorText, "");
+            press("loginSubmit");
+            compare(find(screen, "emailField").errorText, data.emailError);
+            compare(find(screen, "passwordField").errorText, data.passwordError);
+            if (!data.sent) {
+                wait(100);
+                compare(AccountsHarness.signInCount(), 0);
+                return;
+            }
+            tryVerify(() => AccountsHarness.signInCount() === 1, 10000);
+            const body = AccountsHarness.lastSignIn();
+            compare(body.email, data.sentEmail);
+            compare(body.password, data.sentPassword);
+        }
+
+        function test_busyIgnoresClicksButLinksStayActive() {
+            AccountsHarness.answerWithError(400, "invalid_credentials", "Invalid login credentials", 2500);
+            fill("emailField", "ada@example.com");
+            fill("passwordField", "secret-1");
+            press("loginSubmit");
+            tryVerify(() => screen.busy, 5000);
+            verify(find(screen, "busySpinner").visible);
+            // A second click and the Google button do nothing while busy.
+            press("loginSubmit");
+            press("googleButton");
+            wait(200);
+            verify(!screen.state.showGoogleModal);
+            compare(AccountsHarness.signInCount(), 1);
+            // The link to the sign-up page still works.
+            press("signupLink");
+            compare(openSignupSpy.count, 1);
+            tryVerify(() => !screen.busy, 10000);
+            verify(!find(screen, "busySpinner").visible);
+        }
+
+        function test_failureShowsTheServiceMessageInARedBar() {
+            AccountsHarness.answerWithError(400, "invalid_credentials", "Invalid login credentials");
+            fill("emailField", "ada@example.com");
+            fill("passwordField", "wrong-password");
+            press("loginSubmit");
+            tryVerify(() => MessageBar.visible, 10000);
+            verify(MessageBar.text.indexOf("Invalid login credentials") >= 0, MessageBar.text);
+            compare(MessageBar.background, Qt.color("#FF5252"));
+            // The same failure again shows the bar again.
+            MessageBar.hide();
+            press("loginSubmit");
+            tryVerify(() => MessageBar.visible, 10000);
+            verify(MessageBar.text.indexOf("Invalid login credentials") >= 0);
+        }
+
+        function test_googleButtonOpensTheWindow() {
+            press("googleButton");
+            tryVerify(() => screen.state.showGoogleModal, 5000);
+            const url = screen.state.googleAuthUrl.toString();
+            verify(url.indexOf("/auth/v1/authorize?") > 0, url);
+            verify(url.indexOf("provider=google") > 0);
+            verify(url.indexOf("code_challenge=") > 0);
+            verify(screen.overlayItem && screen.overlayItem.objectName === "googleWindowStandIn");
+            screen.state.closeGoogleModal();
+            verify(!screen.state.showGoogleModal);
+            verify(!screen.overlayItem);
+        }
+
+        function test_confirmationNoticeAfterSignUp() {
+            AccountsHarness.answerWithUserOnly();
+            AuthNotifier.signup("new@example.com", "secret-1", "New");
+            tryCompare(AuthNotifier, "status", "unauthenticated", 10000);
+            verify(AuthNotifier.notice.length > 0);
+            const notice = find(screen, "loginNotice");
+            verify(notice.visible);
+            compare(notice.text, AuthNotifier.notice);
+            verify(MessageBar.visible);
+            compare(MessageBar.text, AuthNotifier.notice);
+        }
+    }
+}
