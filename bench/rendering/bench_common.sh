@@ -149,3 +149,42 @@ median() {
 free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
 }
+
+# Accounts for benchmarks that need the browser signed in: a private dev
+# server (its address exported as the browser reads it), a private session
+# bus with an unlocked GNOME keyring, and in it the session of a new account,
+# left by nuvrela-bench-signin as a returning user has one. Needs $scratch,
+# and $build for the helper. Call before starting the browser.
+ensure_devserver() {
+    local bin=${NUVRELA_DEVSERVER_BIN:-$root/build/bin/nuvrela-devserver} out=$scratch/devserver.out i
+    [ -n "${NUVRELA_SUPABASE_URL:-}" ] && return 0
+    [ -x "$bin" ] || die "no dev server at $bin (set NUVRELA_DEVSERVER_BIN)"
+    mkdir -p "$scratch/devserver-data"
+    "$bin" --data "$scratch/devserver-data" --port 0 >"$out" 2>/dev/null &
+    register_cleanup "stop_pid $!"
+    for ((i = 0; i < 100; i++)); do
+        grep -q '^anon-key ' "$out" && break
+        sleep 0.1
+    done
+    grep -q '^anon-key ' "$out" || die "the dev server did not start"
+    local auth_url; auth_url=$(sed -n 's/^auth-url //p' "$out")
+    export NUVRELA_SUPABASE_URL=${auth_url%/auth/v1}
+    export NUVRELA_SUPABASE_ANON_KEY=$(sed -n 's/^anon-key //p' "$out")
+    export NUVRELA_API_BASE_URL=$(sed -n 's/^api-url //p' "$out")
+}
+
+# A private session bus whose keyring is unlocked and empty.
+ensure_keyring() {
+    ensure_package gnome-keyring-daemon gnome-keyring
+    unset DBUS_SESSION_BUS_ADDRESS
+    ensure_session_bus
+    printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || die "no keyring"
+}
+
+ensure_signed_in() {
+    ensure_devserver
+    [ -n "${NUVRELA_KEYRING_READY:-}" ] || ensure_keyring
+    ensure_bench_target nuvrela-bench-signin "$build"
+    "$build/bin/nuvrela-bench-signin" --url "$NUVRELA_SUPABASE_URL" --anon-key "$NUVRELA_SUPABASE_ANON_KEY" \
+        >/dev/null || die "could not leave a signed-in session"
+}

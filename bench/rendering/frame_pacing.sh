@@ -21,6 +21,7 @@ idle_seconds=${IDLE_SECONDS:-60}
 settle_seconds=${SETTLE_SECONDS:-5}
 min_seconds=${MIN_SECONDS:-10}
 phases=" ${PHASES:-a b c} "
+build=${BENCH_BUILD_DIR:-$root/build-bench}
 
 . "$here/bench_common.sh"
 
@@ -31,7 +32,8 @@ ensure_package openbox openbox
 scratch=$(mktemp -d -t nuvrela-pacing.XXXXXX)
 register_cleanup "rm -rf '$scratch'"
 ensure_display
-ensure_session_bus
+# The browser starts signed in, as a returning user's does.
+ensure_signed_in
 
 # --- local page server --------------------------------------------------------
 port=$(free_port)

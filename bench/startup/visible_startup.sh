@@ -31,7 +31,8 @@ ensure_package falkon falkon
 scratch=$(mktemp -d -t nuvrela-visible.XXXXXX)
 register_cleanup "rm -rf '$scratch'"
 ensure_display
-ensure_session_bus
+# The browser starts signed in, as a returning user's does.
+ensure_signed_in
 
 # The page both browsers open: its background is the marker colour.
 mkdir -p "$scratch/www"

@@ -288,7 +288,8 @@ private Q_SLOTS:
         }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(u", "_qs)));
         const QString profile = m_app.services().config()->profileDir();
-        QVERIFY(QDir(profile).exists(u"webengine"_qs));
+        QVERIFY2(QDir(profile).exists(u"webengine"_qs),
+                 qPrintable(QDir(profile).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u", "_qs)));
 
         // ...and the driver's cache is not moved into the profile, where
         // every fresh profile would compile every shader again.

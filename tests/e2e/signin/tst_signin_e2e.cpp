@@ -204,6 +204,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!state->property("isLoading").toBool(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Sign in with Google"_qs, 30000);
         QVERIFY(!ShellFixture::findItem(modal, u"googleProgress"_qs)->isVisible());
+        // The window uses the browsing profile, whose agent is a desktop
+        // browser's on this engine, without the toolkit's token.
+        QObject *profile = view->property("profile").value<QObject *>();
+        QVERIFY(profile);
+        QCOMPARE(profile->property("storageName").toString(), u"Default"_qs);
+        const QString agent = profile->property("httpUserAgent").toString();
+        QVERIFY2(agent.contains(u"Chrome/"_qs) && !agent.contains(u"QtWebEngine"_qs), qPrintable(agent));
         QTest::qWait(500);
         m_app.screenshot(u"signin-google"_qs);
 

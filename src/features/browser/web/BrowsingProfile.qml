@@ -1,3 +1,4 @@
+import QtQml
 import QtWebEngine
 import Nuvrela.Config
 import Nuvrela.Panels
