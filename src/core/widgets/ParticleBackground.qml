@@ -13,6 +13,8 @@ Item {
     // Number of dots, read once when the backdrop is created.
     property int particleCount: 0
     property bool covered: false
+    // Holds the dots still (drawn, not moving), e.g. beneath a blurred window.
+    property bool paused: false
 
     readonly property alias particleLayer: particles
 
@@ -27,6 +29,7 @@ Item {
         anchors.fill: parent
         visible: !root.covered
         particleCount: root.particleCount
+        paused: root.paused
     }
 
     Item {

@@ -157,10 +157,20 @@ void ParticleLayer::watchWindow(QQuickWindow *window)
         connect(window, &QQuickWindow::frameSwapped, this, &ParticleLayer::onFrameSwapped, Qt::QueuedConnection);
 }
 
+void ParticleLayer::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    Q_EMIT pausedChanged();
+    updateRunning();
+}
+
 void ParticleLayer::updateRunning()
 {
-    const bool running = m_field && isVisible() && width() > 0 && height() > 0 && m_window && m_window->isVisible() &&
-                         m_window->visibility() != QWindow::Minimized && m_window->isExposed();
+    m_shown = m_field && isVisible() && width() > 0 && height() > 0 && m_window && m_window->isVisible() &&
+              m_window->visibility() != QWindow::Minimized && m_window->isExposed();
+    const bool running = m_shown && !m_paused;
     if (running != m_running) {
         m_running = running;
         Q_EMIT runningChanged();
@@ -188,7 +198,7 @@ QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->setFlag(QSGNode::OwnsMaterial);
     }
     QSGGeometry *geometry = node->geometry();
-    if (!m_running || !m_field) {
+    if (!m_shown || !m_field) {
         m_drawnDots = m_drawnLines = 0;
         if (geometry->vertexCount() != 0) {
             geometry->allocate(0);
@@ -197,6 +207,9 @@ QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         return node;
     }
 
+    // Paused: the last frame stays as it is (one step first if there is none).
+    if (!m_running && geometry->vertexCount() != 0)
+        return node;
     m_field->step(size(), &m_frame);
     ++m_frameCount;
     m_drawnDots = int(m_frame.dots.size());

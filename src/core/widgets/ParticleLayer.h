@@ -20,6 +20,10 @@ class ParticleLayer : public QQuickItem
     QML_ELEMENT
     // Read once, when the item is complete; later changes have no effect.
     Q_PROPERTY(int particleCount READ particleCount WRITE setParticleCount NOTIFY particleCountChanged)
+    // Paused, the layer keeps drawing its last frame but takes no further
+    // steps and asks for no frames (for a backdrop shown blurred beneath a
+    // window, where the movement would only cost).
+    Q_PROPERTY(bool paused READ isPaused WRITE setPaused NOTIFY pausedChanged)
     // Whether frames are being requested.
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
     // Frames painted so far (each one a step of the field). Read on demand.
@@ -35,6 +39,8 @@ public:
     int particleCount() const { return m_particleCount; }
     void setParticleCount(int count);
     bool isRunning() const { return m_running; }
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
     int frameCount() const { return m_frameCount; }
     int drawnDots() const { return m_drawnDots; }
     int drawnLines() const { return m_drawnLines; }
@@ -43,6 +49,7 @@ public:
 Q_SIGNALS:
     void particleCountChanged();
     void runningChanged();
+    void pausedChanged();
 
 protected:
     void componentComplete() override;
@@ -62,6 +69,8 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_visibilityConnection;
     QMetaObject::Connection m_swapConnection;
+    bool m_shown = false;
+    bool m_paused = false;
     bool m_running = false;
     int m_frameCount = 0;
     int m_drawnDots = 0;

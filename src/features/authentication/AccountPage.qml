@@ -28,6 +28,9 @@ Rectangle {
             id: background
             anchors.fill: parent
             particleCount: 45
+            // Beneath the Google window the page is shown blurred and
+            // darkened: still dots look the same there and cost nothing.
+            paused: overlayLoader.active
         }
 
         Flickable {

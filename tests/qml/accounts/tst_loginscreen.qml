@@ -120,6 +120,7 @@ Item {
             press("loginSubmit");
             tryVerify(() => screen.busy, 5000);
             verify(find(screen, "busySpinner").visible);
+            tryVerify(() => AccountsHarness.signInCount() === 1, 10000);
             // A second click and the Google button do nothing while busy.
             press("loginSubmit");
             press("googleButton");

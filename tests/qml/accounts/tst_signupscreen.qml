@@ -112,6 +112,7 @@ Item {
             press("signupSubmit");
             tryVerify(() => screen.busy, 5000);
             verify(find(screen, "busySpinner").visible);
+            tryVerify(() => AccountsHarness.signUpCount() === 1, 10000);
             press("signupSubmit");
             wait(200);
             compare(AccountsHarness.signUpCount(), 1);

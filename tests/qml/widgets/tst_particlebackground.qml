@@ -67,6 +67,30 @@ Item {
             tryVerify(() => layer.frameCount > stopped + 2, 10000, "runs again once shown");
         }
 
+        function test_pausedKeepsItsLastFrameStill() {
+            const bg = createTemporaryObject(backgroundComponent, scene);
+            const layer = bg.particleLayer;
+            tryVerify(() => layer.frameCount > 2, 10000);
+            bg.paused = true;
+            verify(!layer.running);
+            wait(100);
+            const stopped = layer.frameCount;
+            const before = grabImage(scene);
+            wait(500);
+            compare(layer.frameCount, stopped);
+            // Still drawn, and unchanged.
+            compare(layer.drawnDots, 45);
+            const after = grabImage(scene);
+            let same = true;
+            for (let x = 5; x < 640 && same; x += 7)
+                for (let y = 5; y < 400 && same; y += 7)
+                    same = Qt.colorEqual(before.pixel(x, y), after.pixel(x, y));
+            verify(same, "the paused frame does not move");
+            bg.paused = false;
+            verify(layer.running);
+            tryVerify(() => layer.frameCount > stopped + 2, 10000, "moves again");
+        }
+
         function test_zeroParticlesDrawOnlyTheBackdrop() {
             const bg = createTemporaryObject(backgroundComponent, scene, { particleCount: 0 });
             const layer = bg.particleLayer;
