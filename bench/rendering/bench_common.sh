@@ -175,7 +175,13 @@ ensure_devserver() {
 
 # A private session bus whose keyring is unlocked and empty.
 ensure_keyring() {
+    # Already inside a session with an unlocked keyring (for example under
+    # tests/unit/sessionstore/run-with-keyring.sh).
+    [ -n "${NUVRELA_KEYRING_READY:-}" ] && return 0
     ensure_package gnome-keyring-daemon gnome-keyring
+    # The keyring's files and socket live in the scratch folder.
+    mkdir -p "$scratch/keyring-data" "$scratch/keyring-run"; chmod 700 "$scratch/keyring-run"
+    export XDG_DATA_HOME=$scratch/keyring-data XDG_RUNTIME_DIR=$scratch/keyring-run
     unset DBUS_SESSION_BUS_ADDRESS
     ensure_session_bus
     printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || die "no keyring"
