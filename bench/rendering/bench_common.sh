@@ -7,6 +7,12 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
+# The script that sourced this file and its arguments, to run it again
+# inside a keyring session (ensure_keyring).
+_bench_script=$(readlink -f "$0")
+_bench_args=("$@")
+_bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
 # Commands run in reverse order when the script ends, however it ends.
 _cleanup_commands=()
 register_cleanup() { _cleanup_commands+=("$1"); }
@@ -179,12 +185,15 @@ ensure_keyring() {
     # tests/unit/sessionstore/run-with-keyring.sh).
     [ -n "${NUVRELA_KEYRING_READY:-}" ] && return 0
     ensure_package gnome-keyring-daemon gnome-keyring
-    # The keyring's files and socket live in the scratch folder.
-    mkdir -p "$scratch/keyring-data" "$scratch/keyring-run"; chmod 700 "$scratch/keyring-run"
-    export XDG_DATA_HOME=$scratch/keyring-data XDG_RUNTIME_DIR=$scratch/keyring-run
-    unset DBUS_SESSION_BUS_ADDRESS
-    ensure_session_bus
-    printf x | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || die "no keyring"
+    ensure_package dbus-run-session dbus-daemon
+    # A keyring needs its own session bus from the start, so the script runs
+    # again, from the top, inside the one the test suite uses: everything
+    # started so far is stopped first, as at any other exit.
+    local runner=$_bench_root/tests/unit/sessionstore/run-with-keyring.sh
+    [ -x "$runner" ] || die "no keyring runner at $runner"
+    _run_cleanup
+    trap - EXIT
+    exec env NUVRELA_KEYRING_READY=1 "$runner" bash "$_bench_script" "${_bench_args[@]}"
 }
 
 ensure_signed_in() {

@@ -339,7 +339,8 @@ private Q_SLOTS:
         openAndWait(u"/show.html"_qs, u"jar:|store:|idb:"_qs);
     }
 
-    // "LOGOUT / SIGN OUT" hides the dialog, then signs out.
+    // "LOGOUT / SIGN OUT" hides the dialog, then signs out: the login screen
+    // follows. Runs last, as it leaves the browser signed out.
     void logoutClosesThenSignsOut()
     {
         bool shownAtLogout = true;
@@ -356,6 +357,10 @@ private Q_SLOTS:
         click(ShellFixture::findItem(dialog, u"logoutButton"_qs));
         QTRY_COMPARE(logouts, 1);
         QVERIFY(!shownAtLogout);
+        // Signed out, the window holds a fresh login screen and no dialog.
+        QVERIFY(m_app.waitForLoginScreen());
+        QVERIFY(!item(u"settingsModal"_qs));
+        m_app.screenshot(u"settings-logout-login"_qs);
     }
 
 private:
