@@ -12,6 +12,9 @@ fi
 _bench_script=$(readlink -f "$0")
 _bench_args=("$@")
 _bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# Variables the helpers below exported for what they started; the run again
+# starts its own.
+_bench_exported=()
 
 # Commands run in reverse order when the script ends, however it ends.
 _cleanup_commands=()
@@ -110,6 +113,7 @@ ensure_display() {
     XVFB_PID=$!
     register_cleanup "stop_pid $XVFB_PID"
     export DISPLAY=":$n"
+    _bench_exported+=(DISPLAY)
     local i
     for ((i = 0; i < 100; i++)); do
         xdpyinfo >/dev/null 2>&1 && break
@@ -135,6 +139,7 @@ ensure_session_bus() {
     done
     [ -s "$file" ] || die "dbus-daemon did not start"
     export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$file")
+    _bench_exported+=(DBUS_SESSION_BUS_ADDRESS)
 }
 
 # The X server's pid for $DISPLAY (ours, or found by its display argument).
@@ -177,6 +182,7 @@ ensure_devserver() {
     export NUVRELA_SUPABASE_URL=${auth_url%/auth/v1}
     export NUVRELA_SUPABASE_ANON_KEY=$(sed -n 's/^anon-key //p' "$out")
     export NUVRELA_API_BASE_URL=$(sed -n 's/^api-url //p' "$out")
+    _bench_exported+=(NUVRELA_SUPABASE_URL NUVRELA_SUPABASE_ANON_KEY NUVRELA_API_BASE_URL)
 }
 
 # A private session bus whose keyring is unlocked and empty.
@@ -193,6 +199,7 @@ ensure_keyring() {
     [ -x "$runner" ] || die "no keyring runner at $runner"
     _run_cleanup
     trap - EXIT
+    [ ${#_bench_exported[@]} -eq 0 ] || unset "${_bench_exported[@]}"
     exec env NUVRELA_KEYRING_READY=1 "$runner" bash "$_bench_script" "${_bench_args[@]}"
 }
 

@@ -6,8 +6,9 @@
 #            screen for a moment, or the splash), and with an address given,
 #            the page painted behind the splash
 #   floor    a bare Qt Quick window, for scale
-# Each run uses a fresh profile. Run it inside a keyring session, e.g.
-#   NUVRELA_KEYRING_READY=1 tests/unit/sessionstore/run-with-keyring.sh bench/signin/signin_startup.sh
+# Each run uses a fresh profile. The script runs itself again inside a
+# private keyring session (tests/unit/sessionstore/run-with-keyring.sh) unless
+# NUVRELA_KEYRING_READY says it already is in one.
 # Environment: RUNS=5, NUVRELA_BIN,
 # BENCH_BUILD_DIR=<root>/build-bench, DISPLAY (a private Xvfb when unset).
 set -euo pipefail
