@@ -4,7 +4,8 @@
 #   login    no stored session: the first painted frame is the login screen
 #   stored   a session in the keychain: the first painted frame (the login
 #            screen for a moment, or the splash), and with an address given,
-#            the page painted behind the splash
+#            the first painted frame again and the page painted behind the
+#            splash
 #   floor    a bare Qt Quick window, for scale
 # Each run uses a fresh profile. The script runs itself again inside a
 # private keyring session (tests/unit/sessionstore/run-with-keyring.sh) unless
@@ -53,8 +54,12 @@ run() { # screenwatch options, then browser arguments after --
 }
 login_run() { field painted-ms "$(run --settle-ms 0 -- "$nuvrela" --profile "$(mktemp -d "$scratch/p.XXXXXX")")"; }
 stored_run() { login_run; }
+# With an address given: the first painted frame (which must not wait for
+# the web engine) and the page painted behind the splash, from one run.
 page_run() {
-    field marker-ms "$(run --settle-ms 0 --marker "$marker" -- "$nuvrela" --profile "$(mktemp -d "$scratch/p.XXXXXX")" "$url")"
+    local out
+    out=$(run --settle-ms 0 --marker "$marker" -- "$nuvrela" --profile "$(mktemp -d "$scratch/p.XXXXXX")" "$url")
+    echo "$(field painted-ms "$out") $(field marker-ms "$out")"
 }
 floor_run() { field painted-ms "$(run --settle-ms 0 -- "$floor")"; }
 
@@ -74,16 +79,19 @@ done
 ensure_signed_in
 for ((i = 1; i <= runs; i++)); do
     add stored "$(stored_run)"
-    add page "$(page_run)"
+    read -r first page < <(page_run)
+    add stored-url "$first"
+    add page "$page"
 done
 
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "first painted frame in ms, fresh profile (samples; median):"
-for key in floor login stored page; do
+for key in floor login stored stored-url page; do
     case $key in
         floor) label="bare Qt Quick window" ;;
         login) label="no stored session: login screen" ;;
         stored) label="stored session: first frame" ;;
+        stored-url) label="stored session, address: first frame" ;;
         page) label="stored session: page painted (after splash)" ;;
     esac
     # shellcheck disable=SC2086
