@@ -1,6 +1,5 @@
 #include "SqliteConnection.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -35,6 +34,11 @@ struct FileCheck
 FileCheck checkFile(const QString &file, const QSet<QByteArray> &committed)
 {
     FileCheck check;
+    if (!QFile::exists(file) && committed.isEmpty()) {
+        // Killed before it made the file: nothing to lose yet.
+        check.integrity = check.searchIntegrity = u"ok"_s;
+        return check;
+    }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         check.integrity = u"cannot open: "_s + QString::fromUtf8(sqlite3_errmsg(db));
@@ -47,10 +51,18 @@ FileCheck checkFile(const QString &file, const QSet<QByteArray> &committed)
         check.integrity += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
 
+    // A writer killed while it first opened the file may have made only some
+    // of the tables (each is made on its own; the next open makes the rest).
+    // Until the first acknowledged write that is a sound file.
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'HistoryItemSearch'", -1, &stmt, nullptr);
+    const bool hasSearch = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    sqlite3_finalize(stmt);
+
     char *error = nullptr;
-    if (sqlite3_exec(db, "INSERT INTO HistoryItemSearch(HistoryItemSearch) VALUES('integrity-check')", nullptr,
-                     nullptr, &error)
-        != SQLITE_OK)
+    if (!hasSearch && committed.isEmpty())
+        check.searchIntegrity = u"ok"_s;
+    else if (sqlite3_exec(db, "INSERT INTO HistoryItemSearch(HistoryItemSearch) VALUES('integrity-check')", nullptr,
+                          nullptr, &error) != SQLITE_OK)
         check.searchIntegrity = QString::fromUtf8(error ? error : "failed");
     else
         check.searchIntegrity = u"ok"_s;
@@ -82,18 +94,25 @@ void DatabaseCrashTest::killedWriterLosesNothingCommitted()
     const QString file = SqliteConnection::fileNameIn(dir.path());
     QRandomGenerator random(QRandomGenerator::global()->generate());
     QSet<QByteArray> committed;
-    QElapsedTimer total;
-    total.start();
     int kills = 0;
     int killsAfterCommits = 0;
 
-    while (kills < 25 && total.elapsed() < 50000) {
+    // Every other kill comes at a random moment after the writer's first
+    // acknowledged write, the others at a random moment after its start
+    // (opening included), so both kinds are there however slow the machine.
+    while (kills < 24) {
         QProcess writer;
         writer.setProgram(QStringLiteral(NUVRELA_CRASH_WRITER));
         writer.setArguments({dir.path()});
         writer.start();
         QVERIFY2(writer.waitForStarted(5000), qPrintable(writer.errorString()));
-        QTest::qWait(80 + random.bounded(450));
+        if (kills % 2 == 1) {
+            QVERIFY2(QTest::qWaitFor([&] { return writer.peek(writer.bytesAvailable()).contains('\n'); }, 30000),
+                     "the writer acknowledged no write");
+            QTest::qWait(random.bounded(300));
+        } else {
+            QTest::qWait(80 + random.bounded(450));
+        }
         writer.kill(); // SIGKILL
         QVERIFY(writer.waitForFinished(5000));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -121,7 +140,6 @@ void DatabaseCrashTest::killedWriterLosesNothingCommitted()
     }
     qInfo("%d kills, %d of them after acknowledged writes, %lld acknowledged writes kept", kills, killsAfterCommits,
           qint64(committed.size()));
-    QVERIFY(kills >= 20);
     QVERIFY(killsAfterCommits >= kills / 2);
 #endif
 }
