@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 
 // Makes the browser's QML modules importable from the tests.

@@ -39,6 +39,33 @@ void AppConfig::load(const QString &profileDir)
     m_searchHost = envOr("NUVRELA_SEARCH_HOST", file, QStringLiteral("search/host"), QStringLiteral("www.google.com"));
     m_oauthRedirectHost = envOr("NUVRELA_OAUTH_REDIRECT_HOST", file, QStringLiteral("oauth/redirectHost"),
                                 QStringLiteral("127.0.0.1"));
+
+    // A list: space-separated in the environment (addresses hold no spaces),
+    // comma-separated in the file.
+    const QString dialsFromEnv = qEnvironmentVariable("NUVRELA_SPEED_DIALS");
+    const QStringList dials = !dialsFromEnv.trimmed().isEmpty()
+                                  ? dialsFromEnv.split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                  : file.value(QStringLiteral("speedDials/urls")).toStringList();
+    m_speedDialUrls = withDefaultSpeedDials(dials);
+}
+
+QStringList AppConfig::defaultSpeedDialUrls()
+{
+    return {QStringLiteral("https://www.google.com"), QStringLiteral("https://www.youtube.com"),
+            QStringLiteral("https://github.com"),     QStringLiteral("https://www.wikipedia.org"),
+            QStringLiteral("https://x.com"),          QStringLiteral("https://www.reddit.com"),
+            QStringLiteral("https://chatgpt.com"),    QStringLiteral("https://docs.nuvrel.ai")};
+}
+
+QStringList AppConfig::withDefaultSpeedDials(const QStringList &urls)
+{
+    QStringList result = defaultSpeedDialUrls();
+    for (qsizetype i = 0; i < result.size() && i < urls.size(); ++i) {
+        const QString url = urls.at(i).trimmed();
+        if (!url.isEmpty())
+            result[i] = url;
+    }
+    return result;
 }
 
 QString AppConfig::dataDir() const

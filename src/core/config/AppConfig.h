@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -46,12 +47,22 @@ public:
     QUrl apiBaseUrl() const { return m_apiBaseUrl; }
     QString searchHost() const { return m_searchHost; }
     QString oauthRedirectHost() const { return m_oauthRedirectHost; }
+    // The addresses of the dashboard's speed-dial tiles, in tile order.
+    QStringList speedDialUrls() const { return m_speedDialUrls; }
 
     // Tests and tools may set values directly.
     void setSupabaseUrl(const QUrl &url) { m_supabaseUrl = url; }
     void setSupabaseAnonKey(const QString &key) { m_supabaseAnonKey = key; }
     void setApiBaseUrl(const QUrl &url) { m_apiBaseUrl = url; }
     void setSearchHost(const QString &host) { m_searchHost = host; }
+    void setSpeedDialUrls(const QStringList &urls) { m_speedDialUrls = withDefaultSpeedDials(urls); }
+
+    // The speed-dial tiles' own addresses: the sites' home pages and the
+    // product's AI site.
+    static QStringList defaultSpeedDialUrls();
+    // `urls` in place of the defaults, position by position; a position
+    // left empty or not given keeps its default, extra entries are dropped.
+    static QStringList withDefaultSpeedDials(const QStringList &urls);
 
     // The per-application data folder used when no --profile is given.
     static QString defaultProfileDir();
@@ -68,6 +79,7 @@ private:
     QUrl m_apiBaseUrl;
     QString m_searchHost;
     QString m_oauthRedirectHost;
+    QStringList m_speedDialUrls = defaultSpeedDialUrls();
 };
 
 } // namespace nuvrela

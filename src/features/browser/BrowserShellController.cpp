@@ -15,8 +15,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-// The shell's screen shows the library panels.
+// The shell's screen shows the library panels, and blank tabs the dashboard.
 Q_IMPORT_QML_PLUGIN(Nuvrela_PanelsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_HomePlugin)
 
 namespace nuvrela {
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Nuvrela.Browser
+import Nuvrela.Home
 
 // One tab's page: the dashboard while the tab is blank, its web view
 // otherwise. The view is created when the tab leaves "about:blank" and
@@ -33,8 +34,10 @@ Item {
 
     Component {
         id: dashboard
-        NewTabPlaceholder {
-            shell: root.shell
+        NewTabDashboard {
+            onNavigate: text => root.shell.navigateToUrl(text)
+            onAskAi: prompt => root.shell.openAiWithPrompt(prompt)
+            onOpenVpn: root.shell.showVpnDialog = true
         }
     }
 

@@ -1,0 +1,63 @@
+#include "DigitalClock.h"
+
+#include "ClockGreeting.h"
+
+namespace nuvrela {
+
+DigitalClock::DigitalClock(QObject *parent)
+    : QObject(parent)
+    , m_source([] { return QDateTime::currentDateTime(); })
+    , m_now(m_source())
+{
+    // Not aligned to the start of a second: a tick shows the moment it reads.
+    m_timer.setInterval(tickIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &DigitalClock::read);
+}
+
+void DigitalClock::setSource(Source source)
+{
+    m_source = std::move(source);
+    read();
+}
+
+void DigitalClock::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (active) {
+        read();
+        m_timer.start();
+    } else {
+        m_timer.stop();
+    }
+    Q_EMIT activeChanged();
+}
+
+QString DigitalClock::greetingLine() const
+{
+    return ClockGreeting::greetingLine(m_now.time());
+}
+
+QString DigitalClock::timeText() const
+{
+    return ClockGreeting::timeText(m_now);
+}
+
+QString DigitalClock::secondsText() const
+{
+    return ClockGreeting::secondsText(m_now);
+}
+
+QString DigitalClock::dateText() const
+{
+    return ClockGreeting::dateText(m_now);
+}
+
+void DigitalClock::read()
+{
+    m_now = m_source();
+    Q_EMIT nowChanged();
+}
+
+} // namespace nuvrela

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Window
+import Nuvrela.Home
+import Nuvrela.Widgets
+
+// The page of a blank tab: clock and greeting, the search bar, the speed
+// dials, the insight card and the bottom cards, over the chosen wallpaper
+// and a field of drifting dots. Everything that leaves the page goes out
+// through its three signals. While the page is hidden or its window
+// minimised, the clock and the dots stop and nothing is drawn.
+Item {
+    id: root
+
+    readonly property alias dashboardState: homeState
+    readonly property alias searchBar: searchBar
+    readonly property alias clock: clockWidget.clock
+    readonly property alias particles: particles
+    readonly property alias wallpaper: wallpaper
+    readonly property alias wallpaperButton: wallpaperButton
+    // Shown on screen: visible, in a window that is not minimised.
+    readonly property bool shown: visible && Window.window !== null && Window.visibility !== Window.Minimized
+                                  && Window.visibility !== Window.Hidden
+    // All entrance animations have finished.
+    readonly property bool entered: bottomEntrance.done
+
+    // Open the text (an address or search words) in the tab.
+    signal navigate(string text)
+    // Open the assistant with this prompt.
+    signal askAi(string prompt)
+    // Show the shield and VPN dialog.
+    signal openVpn()
+
+    function playEntrance() {
+        clockEntrance.play();
+        searchEntrance.play();
+        dialsEntrance.play();
+        insightEntrance.play();
+        bottomEntrance.play();
+    }
+
+    objectName: "newTabDashboard"
+    onShownChanged: if (shown) playEntrance()
+    Component.onCompleted: if (shown) playEntrance()
+
+    DashboardState {
+        id: homeState
+        onNavigateRequested: text => root.navigate(text)
+        onAskAiRequested: text => root.askAi(text)
+    }
+
+    WallpaperBackground {
+        id: wallpaper
+        objectName: "dashboardWallpaper"
+        anchors.fill: parent
+        wallpaper: homeState.wallpaper
+    }
+
+    // The field alone: the wallpaper stands in for its own base gradient.
+    ParticleLayer {
+        id: particles
+        objectName: "dashboardParticles"
+        anchors.fill: parent
+        particleCount: 40
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "dashboardScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.height + 60
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: content
+            x: 24
+            y: 30
+            width: scroller.width - 48
+
+            DashboardEntrance {
+                id: clockEntrance
+                anchors.horizontalCenter: parent.horizontalCenter
+                duration: 500
+                fromShift: -0.2
+
+                DigitalClockWidget {
+                    id: clockWidget
+                    active: root.shown
+                }
+            }
+            Item { width: 1; height: 24 }
+            DashboardEntrance {
+                id: searchEntrance
+                anchors.horizontalCenter: parent.horizontalCenter
+                delay: 200
+                fromScale: 0.95
+
+                HomeSearchBar {
+                    id: searchBar
+                    width: Math.min(680, content.width)
+                    onSubmitted: (text, engine) => homeState.submitSearch(text, engine)
+                }
+            }
+            Item { width: 1; height: 24 }
+            DashboardEntrance {
+                id: dialsEntrance
+                anchors.horizontalCenter: parent.horizontalCenter
+                delay: 350
+                fromShift: 0.1
+
+                SpeedDialsGrid {
+                    width: Math.min(680, content.width)
+                    onNavigate: url => root.navigate(url)
+                }
+            }
+            Item { width: 1; height: 24 }
+            DashboardEntrance {
+                id: insightEntrance
+                anchors.horizontalCenter: parent.horizontalCenter
+                delay: 450
+
+                AiInsightWidget {
+                    onAskAi: prompt => root.askAi(prompt)
+                }
+            }
+            Item { width: 1; height: 36 }
+            DashboardEntrance {
+                id: bottomEntrance
+                anchors.horizontalCenter: parent.horizontalCenter
+                delay: 550
+                fromShift: 0.15
+
+                DashboardBottomRow {
+                    width: Math.min(960, content.width)
+                    dashboardState: homeState
+                    onOpenVpn: root.openVpn()
+                }
+            }
+        }
+    }
+
+    WallpaperMenuButton {
+        id: wallpaperButton
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        wallpapers: homeState.wallpapers
+        onChosen: value => homeState.wallpaper = value
+    }
+}

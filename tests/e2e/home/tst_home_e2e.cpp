@@ -1,0 +1,306 @@
+#include "../ShellFixture.h"
+#include "AiConversationModel.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+QByteArray page(const QByteArray &title)
+{
+    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#264653'><h1>" +
+           title + "</h1></body></html>";
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+} // namespace
+
+// The new-tab dashboard in the real browser: speed dials pointed at pages on
+// 127.0.0.1 through the configuration, the search bar and a chip asking the
+// assistant (answered by the dev server), the VPN card, the wallpapers, and
+// a hidden tab's dashboard standing still.
+class HomeE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HomeE2ETest(StartupOptions options)
+        : m_app(std::move(options))
+    {}
+
+private:
+    BrowserShellController *shell() { return m_app.shell(); }
+
+    QQuickItem *dashboard()
+    {
+        return ShellFixture::findItem(m_app.tabPage(m_app.tabs().activeTabId()), u"newTabDashboard"_qs);
+    }
+
+    // The active tab's dashboard once its entrance has played.
+    QQuickItem *shownDashboard()
+    {
+        QQuickItem *found = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    found = dashboard();
+                    return found && found->isVisible() && found->property("entered").toBool();
+                },
+                20000))
+            return nullptr;
+        return found;
+    }
+
+    QQuickItem *in(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *found = ShellFixture::findItem(root, name);
+        if (!found)
+            qWarning("no item %s", qPrintable(name));
+        return found;
+    }
+
+    // Scrolls the dashboard's column so that `target` is on screen.
+    void reveal(QQuickItem *home, QQuickItem *target)
+    {
+        QQuickItem *scroller = in(home, u"dashboardScroller"_qs);
+        QVERIFY(scroller && target);
+        auto *content = scroller->property("contentItem").value<QQuickItem *>();
+        const double top = target->mapToItem(content, QPointF(0, 0)).y();
+        const double most = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+        scroller->setProperty("contentY", std::clamp(top - 40, 0.0, most));
+        QTRY_VERIFY(target->mapToScene(QPointF(0, target->height())).y() <= m_app.window()->height());
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(target));
+    }
+
+    // Types `text` (ASCII) into the focused item, one key at a time.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_app.window(), c.toLatin1());
+    }
+
+    // Opens the pop-up menu of `button` and picks the entry labelled `label`.
+    void choose(QQuickItem *button, const QString &label)
+    {
+        click(button);
+        QQuickItem *entry = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            entry = m_app.item(u"homeMenuEntry:"_qs + label);
+            return entry && entry->isVisible() && entry->window();
+        }));
+        // The menu has finished opening.
+        QTest::qWait(300);
+        click(entry);
+        QTRY_VERIFY(!m_app.item(u"homeMenuEntry:"_qs + label) ||
+                    !m_app.item(u"homeMenuEntry:"_qs + label)->isVisible());
+    }
+
+    // Waits for the drawer's conversation: the greeting, `prompt` and the dev
+    // server's reply to it.
+    void expectAssistantReply(const QString &prompt)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shell()->showAiDrawer(), 5000);
+        AiConversationModel *conversation = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QQuickItem *drawer = m_app.item(u"aiAssistantDrawer"_qs);
+                conversation = drawer ? drawer->property("conversation").value<AiConversationModel *>() : nullptr;
+                return conversation != nullptr;
+            }(),
+            10000);
+        QTRY_COMPARE_WITH_TIMEOUT(conversation->rowCount(), 3, 30000);
+        const QList<AiConversationModel::Entry> &entries = conversation->entries();
+        QCOMPARE(entries.at(1).role, u"user"_qs);
+        QCOMPARE(entries.at(1).content, prompt);
+        QCOMPARE(entries.at(2).role, u"assistant"_qs);
+        QVERIFY2(!entries.at(2).isError, qPrintable(entries.at(2).content));
+        QCOMPARE(entries.at(2).content, u"Local assistant: you said \"%1\""_qs.arg(prompt));
+    }
+
+    void closeDrawer()
+    {
+        shell()->setShowAiDrawer(false);
+        QTRY_VERIFY(!m_app.item(u"aiAssistantDrawer"_qs));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.listen());
+        m_pages.setPage(u"/google.html"_qs, page("Dial Google"));
+        m_pages.setPage(u"/docs.html"_qs, page("Dial Docs"));
+        // Only loopback: the first and the last tile point at the page server.
+        QStringList dials = AppConfig::defaultSpeedDialUrls();
+        dials[0] = m_pages.url(u"/google.html"_qs).toString();
+        dials[7] = m_pages.url(u"/docs.html"_qs).toString();
+        qputenv("NUVRELA_SPEED_DIALS", dials.join(u' ').toUtf8());
+        QVERIFY(m_app.start());
+        QVERIFY(shell());
+    }
+
+    void init()
+    {
+        m_app.resetTabs();
+        m_app.window()->raise();
+    }
+
+    void speedDialOpensItsAddressInTheTab_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Google") << u"speedDial:Google"_qs << u"/google.html"_qs << u"Dial Google"_qs;
+        QTest::newRow("Nuvrel Docs") << u"speedDial:Nuvrel Docs"_qs << u"/docs.html"_qs << u"Dial Docs"_qs;
+    }
+
+    void speedDialOpensItsAddressInTheTab()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        const QString id = m_app.tabs().activeTabId();
+        click(in(home, tile));
+        const QString address = m_pages.url(path).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app.tab(id).url() == address && m_app.tab(id).title() == title && !m_app.tab(id).isLoading(), 60000);
+        QVERIFY(m_app.webPage(id));
+        QTRY_VERIFY(!ShellFixture::findItem(m_app.tabPage(id), u"newTabDashboard"_qs));
+        QCOMPARE(m_app.tabs().count(), 1);
+    }
+
+    void nuvrelAiSearchAsksTheAssistant()
+    {
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        choose(in(home, u"engineButton"_qs), u"Nuvrel AI"_qs);
+        QCOMPARE(in(home, u"homeSearchPlaceholder"_qs)->property("text").toString(),
+                 u"Ask Neural AI anything or enter URL..."_qs);
+        click(in(home, u"homeSearchField"_qs));
+        QTRY_VERIFY(in(home, u"homeSearchField"_qs)->hasActiveFocus());
+        type(u"  what is a tab  "_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        expectAssistantReply(u"what is a tab"_qs);
+        // The page stays the dashboard.
+        QCOMPARE(m_app.tab(m_app.tabs().activeTabId()).url(), u"about:blank"_qs);
+        m_app.screenshot(u"dashboard-ai-drawer"_qs);
+        closeDrawer();
+    }
+
+    void otherEnginesNavigate()
+    {
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        choose(in(home, u"engineButton"_qs), u"Bing"_qs);
+        click(in(home, u"homeSearchField"_qs));
+        QTRY_VERIFY(in(home, u"homeSearchField"_qs)->hasActiveFocus());
+        const QString address = m_pages.url(u"/docs.html"_qs).toString();
+        type(u" "_qs + address + u" "_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        const QString id = m_app.tabs().activeTabId();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == address && m_app.tab(id).title() == u"Dial Docs"_qs, 60000);
+        QVERIFY(!shell()->showAiDrawer());
+    }
+
+    void chipAsksTheAssistant()
+    {
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        reveal(home, in(home, u"insightChip:💻 Write Clean Code"_qs));
+        click(in(home, u"insightChip:💻 Write Clean Code"_qs));
+        expectAssistantReply(u"💻 Write Clean Code"_qs);
+        closeDrawer();
+    }
+
+    void protectNowOpensTheVpnDialog()
+    {
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        QVERIFY(!shell()->showVpnDialog());
+        reveal(home, in(home, u"protectNowButton"_qs));
+        click(in(home, u"protectNowButton"_qs));
+        QVERIFY(shell()->showVpnDialog());
+        QTRY_VERIFY(m_app.item(u"vpnSecurityDialog"_qs));
+        QTest::qWait(500);
+        m_app.screenshot(u"dashboard-vpn-dialog"_qs);
+        shell()->setShowVpnDialog(false);
+        QTRY_VERIFY(!m_app.item(u"vpnSecurityDialog"_qs));
+    }
+
+    void eachTabHasItsOwnDashboardAndHiddenOnesStandStill()
+    {
+        QQuickItem *first = shownDashboard();
+        QVERIFY(first);
+        choose(m_app.item(u"wallpaperMenuButton"_qs), u"Cyberpunk Neon"_qs);
+        QObject *firstState = first->property("dashboardState").value<QObject *>();
+        QCOMPARE(firstState->property("wallpaper").toInt(), 2);
+        QObject *firstClock = first->property("clock").value<QObject *>();
+        QQuickItem *firstParticles = in(first, u"dashboardParticles"_qs);
+        QVERIFY(firstClock->property("ticking").toBool());
+        QTRY_VERIFY(firstParticles->property("running").toBool());
+
+        m_app.tabs().addTab();
+        QQuickItem *second = shownDashboard();
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QCOMPARE(second->property("dashboardState").value<QObject *>()->property("wallpaper").toInt(), 0);
+        QVERIFY(second->property("clock").value<QObject *>()->property("ticking").toBool());
+        // The first tab's dashboard is hidden: no timer, no frames.
+        QVERIFY(!first->isVisible());
+        QVERIFY(!firstClock->property("ticking").toBool());
+        QTRY_VERIFY(!firstParticles->property("running").toBool());
+        const int frames = firstParticles->property("frameCount").toInt();
+        QTest::qWait(500);
+        QCOMPARE(firstParticles->property("frameCount").toInt(), frames);
+        QCOMPARE(firstState->property("wallpaper").toInt(), 2);
+    }
+
+    void screenshotsOfTheWallpapers_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("value");
+        QTest::newRow("particleCanvas") << u"Animated Particle Matrix (Default)"_qs << 0;
+        QTest::newRow("wavyWood") << u"Wavy Amber Waves"_qs << 1;
+        QTest::newRow("cyberpunkCity") << u"Cyberpunk Neon"_qs << 2;
+        QTest::newRow("deepSpace") << u"Deep Space Nebula"_qs << 3;
+        QTest::newRow("meshGradient") << u"Quantum Emerald Mesh"_qs << 4;
+    }
+
+    void screenshotsOfTheWallpapers()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, value);
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        choose(m_app.item(u"wallpaperMenuButton"_qs), label);
+        QCOMPARE(in(home, u"dashboardWallpaper"_qs)->property("wallpaper").toInt(), value);
+        // The pointer off the cards, and a few frames of dots.
+        QTest::mouseMove(m_app.window(), QPoint(5, m_app.window()->height() - 5));
+        QTest::qWait(400);
+        m_app.screenshot(u"dashboard-"_qs + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+private:
+    ShellFixture m_app;
+    PageServer m_pages;
+};
+
+int main(int argc, char *argv[])
+{
+    return runShellSuite<HomeE2ETest>(argc, argv);
+}
+
+#include "tst_home_e2e.moc"
