@@ -80,6 +80,8 @@ public:
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
         QQuickItem *particles = ShellFixture::findItem(dashboard, u"dashboardParticles"_qs);
         const int stepsBefore = particles ? particles->property("frameCount").toInt() : 0;
+        QQuickItem *wallpaper = ShellFixture::findItem(dashboard, u"dashboardWallpaper"_qs);
+        const int paintsBefore = wallpaper ? wallpaper->property("paintCount").toInt() : 0;
         const double cpuBefore = processCpuSeconds();
         const double xBefore = otherCpuSeconds(m_xPid);
         QElapsedTimer timer;
@@ -89,11 +91,12 @@ public:
         const double cpu = (processCpuSeconds() - cpuBefore) / elapsed * 100;
         const double x = xBefore < 0 ? -1 : (otherCpuSeconds(m_xPid) - xBefore) / elapsed * 100;
         const int steps = particles ? particles->property("frameCount").toInt() - stepsBefore : 0;
+        const int paints = wallpaper ? wallpaper->property("paintCount").toInt() - paintsBefore : 0;
         QObject::disconnect(connection);
         QObject *clock = dashboard ? dashboard->property("clock").value<QObject *>() : nullptr;
         std::printf("%-34s %5.1f s: browser CPU %5.1f %% of one core, X server %5.1f %%, frames %5.1f/s, "
-                    "dashboard particle steps %d, clock timer %s\n",
-                    name, elapsed, cpu, x, frames / elapsed, steps,
+                    "dashboard particle steps %d, wallpaper paints %d, clock timer %s\n",
+                    name, elapsed, cpu, x, frames / elapsed, steps, paints,
                     clock ? (clock->property("ticking").toBool() ? "running" : "stopped") : "-");
         std::fflush(stdout);
     }
