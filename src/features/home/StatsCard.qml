@@ -48,15 +48,10 @@ GlassContainer {
                     width: parent.width / 3
                     spacing: 2
 
-                    GlowText {
-                        objectName: "statValue"
+                    StatValue {
+                        width: parent.width - 4
                         text: stat.modelData.value
-                        fontSize: 20
-                        fontWeight: Font.Bold
                         color: stat.modelData.color
-                        glowColor: stat.modelData.color
-                        glowRadius: 12
-                        letterSpacing: 0
                     }
                     Text {
                         width: parent.width - 4

@@ -231,6 +231,9 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(!shell()->showVpnDialog());
         reveal(home, in(home, u"protectNowButton"_qs));
+        QTest::mouseMove(m_app.window(), QPoint(5, m_app.window()->height() - 5));
+        QTest::qWait(300);
+        m_app.screenshot(u"dashboard-bottom-cards"_qs);
         click(in(home, u"protectNowButton"_qs));
         QVERIFY(shell()->showVpnDialog());
         QTRY_VERIFY(m_app.item(u"vpnSecurityDialog"_qs));
