@@ -58,6 +58,13 @@ void PageServer::sendDownload(QTcpSocket *socket, const Download &download)
     }
 }
 
+void PageServer::setProtectedPage(const QString &path, const QByteArray &body, const QString &realm,
+                                  const QString &user, const QString &password)
+{
+    setPage(path, body);
+    m_protected.insert(path, {realm, "Basic " + (user + u':' + password).toUtf8().toBase64()});
+}
+
 int PageServer::totalRequests() const
 {
     int total = 0;
@@ -83,6 +90,23 @@ void PageServer::handle(QTcpSocket *socket)
         if (m_downloads.contains(path)) {
             sendDownload(socket, m_downloads.value(path));
             continue;
+        }
+        if (const auto guard = m_protected.constFind(path); guard != m_protected.constEnd()) {
+            QByteArray authorization;
+            const QList<QByteArray> lines = head.split('\n');
+            for (const QByteArray &line : lines) {
+                if (line.toLower().startsWith("authorization:"))
+                    authorization = line.mid(line.indexOf(':') + 1).trimmed();
+            }
+            if (authorization != guard->second) {
+                const QByteArray body = QByteArrayLiteral("<!doctype html><title>Denied</title>denied");
+                QByteArray response = QByteArrayLiteral("HTTP/1.1 401 Unauthorized\r\n");
+                response += "WWW-Authenticate: Basic realm=\"" + guard->first.toUtf8() + "\"\r\n";
+                response += "Content-Type: text/html\r\nCache-Control: no-store\r\n";
+                response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                socket->write(response);
+                continue;
+            }
         }
         const bool found = m_pages.contains(path);
         const QByteArray body = found ? m_pages.value(path) : QByteArrayLiteral("not found");

@@ -28,6 +28,10 @@ public:
     // in that many parts, `pauseMs` apart, so the download is seen running.
     void setDownload(const QString &path, const QString &fileName, const QByteArray &body, int pieces = 1,
                      int pauseMs = 0);
+    // Serves `path` only to requests that carry HTTP basic credentials
+    // `user`:`password`; others get 401 with a challenge naming `realm`.
+    void setProtectedPage(const QString &path, const QByteArray &body, const QString &realm, const QString &user,
+                          const QString &password);
     int requestCount(const QString &path) const { return m_counts.value(path); }
     int totalRequests() const;
 
@@ -51,6 +55,8 @@ private:
     QHash<QString, QByteArray> m_types;
     QHash<QString, Download> m_downloads;
     QHash<QString, int> m_counts;
+    // Path to its realm and expected "Basic ..." header value.
+    QHash<QString, QPair<QString, QByteArray>> m_protected;
 };
 
 } // namespace nuvrela::test

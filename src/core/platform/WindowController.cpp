@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <algorithm>
 
 namespace nuvrela {
 
@@ -124,6 +125,68 @@ void WindowController::startDragging()
 {
     if (m_window)
         m_window->startSystemMove();
+}
+
+void WindowController::setFullScreen(bool on)
+{
+    if (!m_window || on == isFullScreen())
+        return;
+    if (on) {
+        m_beforeFullScreen = m_window->windowStates() & ~Qt::WindowMinimized;
+        m_window->showFullScreen();
+    } else if (m_beforeFullScreen & Qt::WindowMaximized) {
+        m_window->showMaximized();
+    } else {
+        m_window->showNormal();
+    }
+}
+
+bool WindowController::isFullScreen() const
+{
+    return m_window && (m_window->windowStates() & Qt::WindowFullScreen);
+}
+
+bool WindowController::startResizing(int edges)
+{
+    if (!m_window || edges == 0)
+        return false;
+    return m_window->startSystemResize(Qt::Edges(edges));
+}
+
+void WindowController::beginFollowedResize(int edges, QPointF globalPosition)
+{
+    if (!m_window)
+        return;
+    m_resizeEdges = Qt::Edges(edges);
+    m_resizeOrigin = globalPosition;
+    m_resizeStart = m_window->geometry();
+}
+
+void WindowController::followResize(QPointF globalPosition)
+{
+    if (!m_window || !m_resizeEdges)
+        return;
+    const QPoint delta = (globalPosition - m_resizeOrigin).toPoint();
+    const QSize minimum = m_window->minimumSize().expandedTo(QSize(1, 1));
+    m_window->setGeometry(resizedGeometry(m_resizeStart, m_resizeEdges, delta, minimum));
+}
+
+QRect WindowController::resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum)
+{
+    int left = start.left();
+    int top = start.top();
+    // One past the edge, so widths are plain differences.
+    int right = start.left() + start.width();
+    int bottom = start.top() + start.height();
+    if (edges & Qt::LeftEdge)
+        left = std::min(left + delta.x(), right - minimum.width());
+    if (edges & Qt::RightEdge)
+        right = std::max(right + delta.x(), left + minimum.width());
+    if (edges & Qt::TopEdge)
+        top = std::min(top + delta.y(), bottom - minimum.height());
+    if (edges & Qt::BottomEdge)
+        bottom = std::max(bottom + delta.y(), top + minimum.height());
+    return QRect(left, top, right - left, bottom - top);
 }
 
 WindowController *WindowController::instance()

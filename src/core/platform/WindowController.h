@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -33,6 +35,7 @@ class WindowController : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool maximized READ isMaximized NOTIFY windowStateChanged)
+    Q_PROPERTY(bool fullScreen READ isFullScreen NOTIFY windowStateChanged)
 
 public:
     // No default argument: QML would otherwise build its own instance
@@ -60,6 +63,23 @@ public:
     Q_INVOKABLE void toggleMaximize();
     Q_INVOKABLE void close();
     Q_INVOKABLE void startDragging();
+    // A page's full screen: the window covers the screen, and goes back to
+    // the state it had when it leaves.
+    Q_INVOKABLE void setFullScreen(bool on);
+    bool isFullScreen() const;
+
+    // Resizing from the frame's handles. `edges` is a combination of
+    // Qt::Edge values. The window manager does it when it can; without one
+    // (or one that refuses), the handle's own drag is followed instead:
+    // startResizing() returns false and the handle reports its drag through
+    // followResize() in global coordinates.
+    Q_INVOKABLE bool startResizing(int edges);
+    Q_INVOKABLE void beginFollowedResize(int edges, QPointF globalPosition);
+    Q_INVOKABLE void followResize(QPointF globalPosition);
+
+    // The geometry after moving `edges` of `start` by `delta`, never smaller
+    // than `minimum`; the edges not moved stay where they were.
+    static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum);
 
     static WindowController *instance();
     static void setInstance(WindowController *controller);
@@ -75,6 +95,10 @@ private:
     WindowOptions m_options;
     std::function<void()> m_completion;
     bool m_pending = false;
+    Qt::WindowStates m_beforeFullScreen = Qt::WindowNoState;
+    Qt::Edges m_resizeEdges;
+    QPointF m_resizeOrigin;
+    QRect m_resizeStart;
 };
 
 } // namespace nuvrela

@@ -178,11 +178,12 @@ bool BrowserShellController::refuseUnloadable(const QString &address)
     return true;
 }
 
-bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated)
+bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated,
+                                                bool inBackground)
 {
     switch (NewWindowPolicy::decide(userInitiated, url)) {
     case NewWindowPolicy::Decision::Open:
-        openInNewTab(url);
+        openInNewTab(url, inBackground);
         return true;
     case NewWindowPolicy::Decision::BlockedWithoutGesture:
         if (TabListNotifier *list = tabs(); list && !list->tabAt(list->indexOf(tabId)).popupsBlocked())
@@ -194,15 +195,19 @@ bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl
     return false;
 }
 
-void BrowserShellController::openInNewTab(const QUrl &url)
+void BrowserShellController::openInNewTab(const QUrl &url, bool inBackground)
 {
     TabListNotifier *list = tabs();
     if (!list || url.isEmpty())
         return;
+    const QString previous = list->activeTabId();
     list->addTab();
     const QString address = url.toString();
     if (address != TabItem::blankUrl)
         list->updateTab(list->activeTabId(), {.url = address, .title = address});
+    // Selected back before anything is drawn, so the page the user is on stays.
+    if (inBackground && !previous.isEmpty())
+        list->selectTab(previous);
 }
 
 void BrowserShellController::webViewCreated(const QString &tabId, WebViewController *controller)

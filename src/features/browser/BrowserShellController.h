@@ -52,13 +52,16 @@ public:
     // Asks for the sign-out; whoever owns the session answers the signal.
     Q_INVOKABLE void logout();
     // Opens an address in a new tab at the end of the list (links that ask
-    // for a new window).
-    Q_INVOKABLE void openInNewTab(const QUrl &url);
+    // for a new window). A tab opened in the background leaves the active tab
+    // where it is.
+    Q_INVOKABLE void openInNewTab(const QUrl &url, bool inBackground = false);
     // A page in `tabId` asked for a new window. Opens a tab when the request came
     // from a user gesture and points at a page a tab can show (NewWindowPolicy);
     // a pop-up without a gesture marks the tab so the address bar can say so.
+    // A middle click or "Open link in new tab" asks for a background tab.
     // Returns whether a tab was opened.
-    Q_INVOKABLE bool newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated);
+    Q_INVOKABLE bool newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated,
+                                        bool inBackground = false);
 
     // The address typed or given text leads to when a tab can load it; nothing
     // for an address the engine cannot load ("http://[bad", "http://").

@@ -92,6 +92,22 @@ private Q_SLOTS:
         QVERIFY(!m_tabs->tabAt(0).popupsBlocked());
     }
 
+    // A middle click or the link menu opens the tab behind the page the user is on;
+    // the scheme rule still holds there.
+    void backgroundTabKeepsTheActiveTab()
+    {
+        BrowserShellController shell;
+        const QString page = m_tabs->activeTabId();
+        QVERIFY(shell.newWindowRequested(page, QUrl(u"http://127.0.0.1/later.html"_qs), true, true));
+        QCOMPARE(m_tabs->count(), 2);
+        QCOMPARE(m_tabs->activeTabId(), page);
+        QCOMPARE(m_tabs->tabAt(1).url(), u"http://127.0.0.1/later.html"_qs);
+        QVERIFY(!shell.newWindowRequested(page, QUrl(u"file:///etc/hostname"_qs), true, true));
+        QVERIFY(!shell.newWindowRequested(page, QUrl(u"http://127.0.0.1/ad.html"_qs), false, true));
+        QCOMPARE(m_tabs->count(), 2);
+        QCOMPARE(m_tabs->activeTabId(), page);
+    }
+
     void padlock_data()
     {
         QTest::addColumn<QString>("url");

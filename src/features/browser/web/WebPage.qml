@@ -44,9 +44,6 @@ Item {
             }
         }
         onTitleChanged: root.shell.pageTitleChanged(root.tabId, viewController)
-        onNewWindowRequested: function (request) {
-            root.shell.openInNewTab(request.requestedUrl);
-        }
         onFeaturePermissionRequested: function (origin, feature) {
             webView.grantFeaturePermission(origin, feature, false);
         }
@@ -55,6 +52,17 @@ Item {
     WebViewController {
         id: viewController
         view: webView
+    }
+
+    // Dialogs, file chooser, sign-in, context menu, new windows and full
+    // screen: what the engine asks of the browser for this view.
+    PageRequests {
+        id: requests
+        objectName: "pageRequests"
+        anchors.fill: parent
+        view: webView
+        tabId: root.tabId
+        shell: root.shell
     }
 
     Component.onCompleted: {

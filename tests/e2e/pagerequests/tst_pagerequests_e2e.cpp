@@ -1,0 +1,437 @@
+#include "../ShellFixture.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+// What pages ask of the browser, answered in the real browser: the page's
+// dialogs, the file chooser, a server's sign-in, the context menu, a middle
+// click, and new windows with and without a click.
+class PageRequestsE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PageRequestsE2ETest(StartupOptions options)
+        : m_app(std::move(options))
+    {}
+
+private:
+    // Fills the page with one element so a click anywhere on the view hits it.
+    static QByteArray fullPage(const QByteArray &title, const QByteArray &element)
+    {
+        return "<!doctype html><html><head><title>" + title +
+               "</title><style>html,body{margin:0;height:100%;background:#234;color:#fff}"
+               ".full{position:fixed;left:0;top:0;width:100%;height:100%;display:block}</style></head><body>" +
+               element + "</body></html>";
+    }
+
+    // A tab of its own for each test, so tab counts start from one.
+    void freshTab()
+    {
+        while (m_app.tabs().count() > 1)
+            m_app.tabs().closeTab(m_app.tabs().tabs().last().id());
+        if (!m_app.tabs().activeTab().isBlank())
+            m_app.shell()->navigateToUrl(u"about:blank"_qs);
+        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
+    }
+
+    void open(const QString &path, const QString &title)
+    {
+        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
+    }
+
+    QObject *view(const QString &tabId)
+    {
+        QQuickItem *page = m_app.webPage(tabId);
+        return page ? page->property("view").value<QObject *>() : nullptr;
+    }
+
+    void runScript(const QString &tabId, const QString &script)
+    {
+        QObject *target = view(tabId);
+        QVERIFY(target);
+        QVERIFY(QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script)));
+    }
+
+    QQuickItem *dialogOf(const QString &tabId)
+    {
+        return ShellFixture::findItem(m_app.webPage(tabId), u"pageDialog"_qs);
+    }
+
+    QString textOf(QQuickItem *root, const QString &name)
+    {
+        QQuickItem *found = ShellFixture::findItem(root, name);
+        return found ? found->property("text").toString() : u"<no %1>"_qs.arg(name);
+    }
+
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_app.window(), button, {}, centre);
+    }
+
+    // A click on the page at a fraction of its height.
+    void clickPage(const QString &tabId, qreal heightFraction = 0.5, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *page = m_app.webPage(tabId);
+        QVERIFY(page);
+        const QPoint at = page->mapToScene(QPointF(page->width() / 2, page->height() * heightFraction)).toPoint();
+        QTest::mouseClick(m_app.window(), button, {}, at);
+    }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_app.window(), c.toLatin1());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.listen());
+        m_pages.setPage(u"/dialogs.html"_qs, fullPage("Dialogs", "<p>dialogs</p>"));
+        m_pages.setPage(u"/linked.html"_qs, fullPage("Linked", "<p>linked</p>"));
+        QVERIFY(m_app.start());
+    }
+
+    void javaScriptDialogs_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("defaultText");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("confirm answered OK")
+            << u"document.title = 'confirm:' + confirm('Delete <b>all</b> notes?')"_qs << u"confirm"_qs
+            << u"Delete <b>all</b> notes?"_qs << QString() << QString() << true << u"confirm:true"_qs;
+        QTest::newRow("confirm answered Cancel")
+            << u"document.title = 'confirm:' + confirm('Delete <b>all</b> notes?')"_qs << u"confirm"_qs
+            << u"Delete <b>all</b> notes?"_qs << QString() << QString() << false << u"confirm:false"_qs;
+        QTest::newRow("alert") << u"alert('Saved <img src=x>'); document.title = 'alert:closed'"_qs << u"alert"_qs
+                               << u"Saved <img src=x>"_qs << QString() << QString() << true << u"alert:closed"_qs;
+        QTest::newRow("prompt with typed text")
+            << u"document.title = 'prompt:' + prompt('Your <i>name</i>?', '<b>guest</b>')"_qs << u"prompt"_qs
+            << u"Your <i>name</i>?"_qs << u"<b>guest</b>"_qs << u"Ada"_qs << true << u"prompt:Ada"_qs;
+        QTest::newRow("prompt cancelled")
+            << u"document.title = 'prompt:' + prompt('Your <i>name</i>?', 'guest')"_qs << u"prompt"_qs
+            << u"Your <i>name</i>?"_qs << u"guest"_qs << u"Ada"_qs << false << u"prompt:null"_qs;
+    }
+
+    // The page's alert, confirm and prompt come up over the page with the page's
+    // words as plain text, and the page gets the answer given.
+    void javaScriptDialogs()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, defaultText);
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(QString, title);
+        freshTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/dialogs.html"_qs, u"Dialogs"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        runScript(id, script);
+        QQuickItem *dialog = dialogOf(id);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        QCOMPARE(dialog->property("kind").toString(), kind);
+        QQuickItem *shownMessage = ShellFixture::findItem(dialog, u"pageDialogMessage"_qs);
+        QVERIFY(shownMessage);
+        QCOMPARE(shownMessage->property("text").toString(), message);
+        QCOMPARE(shownMessage->property("textFormat").toInt(), int(Qt::PlainText));
+        if (kind == u"prompt"_qs) {
+            QCOMPARE(textOf(dialog, u"pageDialogTextInput"_qs), defaultText);
+            QTRY_VERIFY(ShellFixture::findItem(dialog, u"pageDialogTextInput"_qs)->hasActiveFocus());
+            typeText(typed);
+        }
+        m_app.screenshot(u"habits-dialog-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        click(ShellFixture::findItem(dialog, accept ? u"pageDialogAccept"_qs : u"pageDialogReject"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), title, 15000);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // A page's question stays with its tab: another tab shows no dialog, and the
+    // question is still there, unanswered, on coming back.
+    void dialogStaysWithItsTab()
+    {
+        freshTab();
+        const QString asking = m_app.tabs().activeTabId();
+        open(u"/dialogs.html"_qs, u"Dialogs"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        runScript(asking, u"document.title = 'confirm:' + confirm('Stay?')"_qs);
+        QQuickItem *dialog = dialogOf(asking);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+
+        m_app.tabs().addTab();
+        QTRY_VERIFY(!dialog->isVisible());
+        m_app.screenshot(u"habits-dialog-other-tab"_qs);
+        m_app.tabs().selectTab(asking);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(m_app.tab(asking).title(), u"Dialogs"_qs);
+        click(ShellFixture::findItem(dialog, u"pageDialogAccept"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(asking).title(), u"confirm:true"_qs, 15000);
+    }
+
+    // A page that asks before it is left keeps the user on it with "Stay" and
+    // lets the next page load with "Leave".
+    void leavingAskingPage()
+    {
+        freshTab();
+        m_pages.setPage(u"/leave.html"_qs,
+                        fullPage("Unsaved", "<div class=full>draft</div><script>onbeforeunload = e => "
+                                            "{ e.preventDefault(); e.returnValue = 'unsaved'; };</script>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/leave.html"_qs, u"Unsaved"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        // The engine asks only for pages the user has touched.
+        clickPage(id);
+        QQuickItem *dialog = dialogOf(id);
+        QVERIFY(dialog);
+        const QString next = m_pages.url(u"/linked.html"_qs).toString();
+        m_app.shell()->navigateToUrl(next);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        QCOMPARE(dialog->property("kind").toString(), u"leave"_qs);
+        m_app.screenshot(u"habits-dialog-leave"_qs);
+        click(ShellFixture::findItem(dialog, u"pageDialogReject"_qs));
+        QTRY_VERIFY(!dialog->isVisible());
+        runScript(id, u"document.title = 'Still unsaved'"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Still unsaved"_qs, 15000);
+        QCOMPARE(m_app.tab(id).url(), m_pages.url(u"/leave.html"_qs).toString());
+
+        m_app.shell()->navigateToUrl(next);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        click(ShellFixture::findItem(dialog, u"pageDialogAccept"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Linked"_qs, 30000);
+        QCOMPARE(m_app.tab(id).url(), next);
+    }
+
+    // The chooser of <input type=file> is the system's file dialog; the file
+    // chosen there reaches the page.
+    void fileChooserHandsTheFileToThePage()
+    {
+        freshTab();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"notes for upload.txt"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("twelve bytes");
+        file.close();
+        m_pages.setPage(u"/upload.html"_qs,
+                        fullPage("Upload", "<input type=file class=full id=f onchange=\"document.title = 'picked:' + "
+                                           "this.files[0].name + ':' + this.files[0].size\">"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/upload.html"_qs, u"Upload"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *chooser = m_app.webPage(id)->findChild<QObject *>(u"pageFileDialog"_qs);
+        QVERIFY(chooser);
+        clickPage(id);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->property("visible").toBool(), 15000);
+        m_app.screenshot(u"habits-file-chooser"_qs);
+        // As if the file had been picked in the dialog and the dialog accepted
+        // (accept() itself would take the dialog's own, empty, selection).
+        chooser->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QJSEngine *engine = qjsEngine(chooser);
+        QVERIFY(engine);
+        const QJSValue done = engine->toScriptValue(chooser).property(u"done"_qs);
+        QVERIFY(done.isCallable());
+        const int accepted = 1;
+        const QJSValue result = done.callWithInstance(engine->toScriptValue(chooser), {QJSValue(accepted)});
+        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt:12"_qs, 15000);
+    }
+
+    // A server asking for basic authentication gets the user name and password
+    // typed into the browser's own dialog; the realm is shown as plain text.
+    void httpAuthentication()
+    {
+        freshTab();
+        const QString realm = u"<b>Staff</b> only"_qs;
+        m_pages.setProtectedPage(u"/staff.html"_qs, fullPage("Staff room", "<p>inside</p>"), realm, u"ada"_qs,
+                                 u"lovelace"_qs);
+        const QString id = m_app.tabs().activeTabId();
+        m_app.shell()->navigateToUrl(m_pages.url(u"/staff.html"_qs).toString());
+        // The tab's view is made afresh for the page; wait for the dialog of that one.
+        QPointer<QQuickItem> dialog;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = dialogOf(id)) && dialog->isVisible(), 30000);
+        QCOMPARE(dialog->property("kind").toString(), u"auth"_qs);
+        QVERIFY2(textOf(dialog, u"pageDialogMessage"_qs).contains(realm),
+                 qPrintable(textOf(dialog, u"pageDialogMessage"_qs)));
+        QTRY_VERIFY(ShellFixture::findItem(dialog, u"pageDialogTextInput"_qs)->hasActiveFocus());
+        typeText(u"ada"_qs);
+        QCOMPARE(textOf(dialog, u"pageDialogTextInput"_qs), u"ada"_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_VERIFY(ShellFixture::findItem(dialog, u"pageDialogPasswordInput"_qs)->hasActiveFocus());
+        typeText(u"lovelace"_qs);
+        m_app.screenshot(u"habits-http-auth"_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Staff room"_qs, 30000);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // A middle click on a link opens it behind the page; so does "Open link in
+    // new tab" of the menu a right click on the link brings up.
+    void linkMenuAndMiddleClick()
+    {
+        freshTab();
+        m_pages.setPage(u"/links.html"_qs, fullPage("Links", "<a class=full href='/linked.html'>Linked page</a>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/links.html"_qs, u"Links"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        const QString linked = m_pages.url(u"/linked.html"_qs).toString();
+
+        clickPage(id, 0.5, Qt::MiddleButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        QCOMPARE(m_app.tabs().activeTabId(), id);
+        QCOMPARE(m_app.tabs().tabAt(1).url(), linked);
+        QCOMPARE(m_app.tab(id).url(), m_pages.url(u"/links.html"_qs).toString());
+        clickPage(id, 0.5, Qt::RightButton);
+        QObject *menu = m_app.webPage(id)->findChild<QObject *>(u"pageContextMenu"_qs);
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), 15000);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = m_app.item(u"contextEntry:openLinkInNewTab"_qs)) && entry->isVisible());
+        QVERIFY(m_app.item(u"contextEntry:copyLinkAddress"_qs));
+        QVERIFY(!m_app.item(u"contextEntry:reload"_qs));
+        m_app.screenshot(u"habits-context-menu-link"_qs);
+        click(entry);
+        QTRY_COMPARE(m_app.tabs().count(), 3);
+        QCOMPARE(m_app.tabs().activeTabId(), id);
+        QCOMPARE(m_app.tabs().tabAt(2).url(), linked);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // The page is clickable again right after the menu.
+        clickPage(id, 0.5, Qt::MiddleButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 4, 15000);
+        QCOMPARE(m_app.tabs().activeTabId(), id);
+    }
+
+    // A right click on the page itself offers going back, forward and reloading.
+    void pageMenuNavigates()
+    {
+        freshTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/linked.html"_qs, u"Linked"_qs);
+        open(u"/dialogs.html"_qs, u"Dialogs"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        clickPage(id, 0.5, Qt::RightButton);
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((back = m_app.item(u"contextEntry:back"_qs)) && back->isVisible(), 15000);
+        QVERIFY(m_app.item(u"contextEntry:reload"_qs));
+        QVERIFY(!m_app.item(u"contextEntry:openLinkInNewTab"_qs));
+        click(back);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Linked"_qs, 15000);
+    }
+
+    // Pop-ups opened by a script on load open no tab, reach no server and mark
+    // the address bar; the page keeps running.
+    void popupsWithoutClickAreBlocked()
+    {
+        freshTab();
+        m_pages.setPage(u"/popups.html"_qs,
+                        fullPage("Pop-ups", "<script>for (let i = 0; i < 20; ++i) window.open('/ad' + i + '.html');"
+                                            "window.open('about:blank');"
+                                            "setTimeout(() => document.title = 'Still here', 200);</script>"));
+        m_pages.setPage(u"/ad0.html"_qs, fullPage("Ad", "ad"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/popups.html"_qs, u"Still here"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_app.tabs().count(), 1);
+        QVERIFY(m_app.tab(id).popupsBlocked());
+        QQuickItem *glyph = m_app.item(u"popupBlockedGlyph"_qs);
+        QVERIFY(glyph);
+        QTRY_VERIFY(glyph->isVisible());
+        QCOMPARE(m_pages.requestCount(u"/ad0.html"_qs), 0);
+        m_app.screenshot(u"habits-popups-blocked"_qs);
+        // The page still answers.
+        runScript(id, u"document.title = 'Answering'"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Answering"_qs, 15000);
+        QCOMPARE(m_app.tabs().count(), 1);
+    }
+
+    void clickedNewWindows_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::newRow("target=_blank link") << QByteArray("<a class=full target=_blank href='/linked.html'>open</a>");
+        QTest::newRow("window.open in a click handler")
+            << QByteArray("<div class=full onclick=\"window.open('/linked.html')\">open</div>");
+    }
+
+    // A click that asks for a new window opens exactly one tab with the page.
+    void clickedNewWindows()
+    {
+        QFETCH(QByteArray, element);
+        freshTab();
+        m_pages.setPage(u"/opener.html"_qs, fullPage("Opener", element));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/opener.html"_qs, u"Opener"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        clickPage(id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        const QString opened = m_app.tabs().tabAt(1).id();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(opened).title(), u"Linked"_qs, 30000);
+        QCOMPARE(m_app.tab(opened).url(), m_pages.url(u"/linked.html"_qs).toString());
+        QCOMPARE(m_app.tabs().count(), 2);
+        QVERIFY(!m_app.tab(id).popupsBlocked());
+    }
+
+    // Clicked javascript: and file: targets open nothing; a good link clicked
+    // after them opens the only new tab.
+    void clickedBadTargetsOpenNothing()
+    {
+        freshTab();
+        const QByteArray third = "position:fixed;left:0;width:100%;height:33%;display:block";
+        m_pages.setPage(u"/targets.html"_qs,
+                        fullPage("Targets", "<a style='" + third +
+                                                ";top:0' target=_blank "
+                                                "href=\"javascript:document.title='ran'\">js</a>"
+                                                "<a style='" +
+                                                third +
+                                                ";top:33%' target=_blank href='file:///etc/hostname'>file</a>"
+                                                "<a style='" +
+                                                third + ";top:66%' target=_blank href='/linked.html'>good</a>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/targets.html"_qs, u"Targets"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        clickPage(id, 0.15);
+        clickPage(id, 0.5);
+        clickPage(id, 0.85);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(m_app.tabs().tabAt(1).id()).title(), u"Linked"_qs, 30000);
+        QCOMPARE(m_app.tabs().count(), 2);
+        QCOMPARE(m_app.tabs().tabAt(1).url(), m_pages.url(u"/linked.html"_qs).toString());
+    }
+
+private:
+    ShellFixture m_app;
+    PageServer m_pages;
+};
+
+int main(int argc, char *argv[])
+{
+    return runShellSuite<PageRequestsE2ETest>(argc, argv);
+}
+
+#include "tst_pagerequests_e2e.moc"
