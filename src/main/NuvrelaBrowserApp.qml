@@ -29,4 +29,9 @@ Item {
         anchors.bottomMargin: 24
         theme: window.theme
     }
+
+    // The window has no system frame; these edges resize it.
+    WindowResizeFrame {
+        anchors.fill: parent
+    }
 }

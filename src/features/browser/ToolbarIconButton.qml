@@ -20,19 +20,11 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
 
     // Its own tool tip rather than the shared attached one, whose text item
-    // would draw markup.
-    ToolTip {
-        id: hint
+    // would draw markup and which has the style's stock look.
+    AppToolTip {
+        objectName: "toolTip"
         text: root.tooltip
         visible: root.hovered && root.tooltip.length > 0
-        delay: 500
-        contentItem: Text {
-            text: hint.text
-            textFormat: Text.PlainText
-            font: hint.font
-            wrapMode: Text.Wrap
-            color: AppTheme.text
-        }
     }
 
     background: Rectangle {

@@ -1,10 +1,14 @@
 import QtQuick
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
+// One of the window's own caption buttons: a text glyph, or a Material icon
+// when `iconName` is set.
 Rectangle {
     id: root
 
     property string glyph
+    property string iconName
     property color hoverColor: "#1AFFFFFF"
 
     signal clicked()
@@ -15,10 +19,19 @@ Rectangle {
 
     Text {
         anchors.centerIn: parent
+        visible: root.iconName.length === 0
         text: root.glyph
         textFormat: Text.PlainText
         color: AppTheme.mutedText
         font.pixelSize: 14
+    }
+
+    MaterialIcon {
+        anchors.centerIn: parent
+        visible: root.iconName.length > 0
+        name: root.iconName
+        size: 14
+        color: AppTheme.mutedText
     }
 
     MouseArea {

@@ -21,7 +21,8 @@ Rectangle {
         }
         WindowButton {
             objectName: "maximizeButton"
-            glyph: "\u2610"
+            // One square to maximise, two overlapping ones to restore.
+            iconName: WindowController.maximized ? "filter_none" : "crop_square"
             onClicked: WindowController.toggleMaximize()
         }
         WindowButton {

@@ -145,9 +145,11 @@ Rectangle {
             onClicked: TabListNotifier.addTab()
         }
 
-        ToolTip.text: "New Tab (Ctrl+T)"
-        ToolTip.visible: newTabArea.containsMouse
-        ToolTip.delay: 500
+        AppToolTip {
+            objectName: "newTabToolTip"
+            text: "New Tab (Ctrl+T)"
+            visible: newTabArea.containsMouse
+        }
     }
 
     TabCountChip {

@@ -3,6 +3,7 @@ import QtTest
 import QtQuick.Controls
 import Nuvrela.Tabs
 import Nuvrela.TestSupport
+import Nuvrela.Theme
 
 Item {
     id: scene
@@ -208,9 +209,21 @@ Item {
             tryCompare(list, "contentX", list.originX);
         }
 
+        // The hover tool tip has the theme's look, not the style's.
         function test_tooltipOnNewTabButton() {
             const button = findChild(strip, "newTabButton");
-            compare(button.ToolTip.text, "New Tab (Ctrl+T)");
+            const tip = findChild(button, "newTabToolTip");
+            verify(tip);
+            compare(tip.text, "New Tab (Ctrl+T)");
+            mouseMove(button, button.width / 2, button.height / 2);
+            tryCompare(tip, "visible", true);
+            compare(tip.background.color, AppTheme.darkTheme.tooltipBackground);
+            compare(tip.background.border.color, AppTheme.darkTheme.tooltipBorder);
+            compare(tip.background.radius, 8);
+            compare(tip.contentItem.textFormat, Text.PlainText);
+            compare(tip.contentItem.font.pixelSize, 12);
+            mouseMove(strip, 1, 1);
+            tryCompare(tip, "visible", false);
         }
     }
 }
