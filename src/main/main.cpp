@@ -2,9 +2,11 @@
 #include "ProcessClock.h"
 #include "ProfileInstance.h"
 #include "StartupException.h"
+#include "WindowController.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QElapsedTimer>
@@ -19,6 +21,39 @@ namespace {
 int reportFailure(const StartupError &error)
 {
     std::fprintf(stderr, "nuvrela: start-up failed at %s: %s\n", qPrintable(error.step), qPrintable(error.reason));
+    return 1;
+}
+
+// Someone who started the browser from a menu sees no terminal: with a
+// display, the same message also comes in a small window, and the program
+// ends when it is closed. NUVRELA_STARTUP_DIALOG_CLOSE_MS closes it by itself
+// after that many milliseconds.
+int reportFailureOnScreen(const StartupError &error)
+{
+    reportFailure(error);
+    const QString platform = QGuiApplication::platformName();
+    if (!QGuiApplication::primaryScreen() || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal"))
+        return 1;
+    if (WindowController *controller = WindowController::instance(); controller && controller->window())
+        controller->window()->hide();
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties(
+        {{QStringLiteral("message"), QStringLiteral("Start-up failed at %1: %2").arg(error.step, error.reason)},
+         {QStringLiteral("closeAfterMs"), qEnvironmentVariableIntValue("NUVRELA_STARTUP_DIALOG_CLOSE_MS")}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/StartupFailureDialog.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *dialog = qobject_cast<QWindow *>(engine.rootObjects().constFirst());
+    if (!dialog)
+        return 1;
+    QObject::connect(dialog, &QWindow::visibleChanged, qApp, [dialog] {
+        if (!dialog->isVisible())
+            QCoreApplication::exit(1);
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::exec();
     return 1;
 }
 
@@ -99,7 +134,7 @@ int main(int argc, char *argv[])
         case ProfileInstance::Outcome::HandedOff:
             return 0;
         case ProfileInstance::Outcome::Unreachable:
-            return reportFailure({QStringLiteral("profile"), instance.errorString()});
+            return reportFailureOnScreen({QStringLiteral("profile"), instance.errorString()});
         case ProfileInstance::Outcome::Serving:
         case ProfileInstance::Outcome::NoLock: // the profile step reports an unusable folder
             break;
@@ -130,9 +165,9 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         });
     if (failed)
-        return reportFailure(failure);
+        return reportFailureOnScreen(failure);
     const int status = app.exec();
     if (failed)
-        return reportFailure(failure);
+        return reportFailureOnScreen(failure);
     return status;
 }
