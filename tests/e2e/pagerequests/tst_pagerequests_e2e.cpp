@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "WindowController.h"
 
 #include <QFile>
 #include <QJSEngine>
@@ -340,6 +341,38 @@ private Q_SLOTS:
         QVERIFY(!m_app.item(u"contextEntry:openLinkInNewTab"_qs));
         click(back);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Linked"_qs, 15000);
+    }
+
+    // A page's full screen covers the whole window, tab strip and toolbar
+    // included; Escape brings the window and the page back.
+    void fullScreenAndEscape()
+    {
+        freshTab();
+        m_pages.setPage(u"/video.html"_qs,
+                        fullPage("Video",
+                                 "<div class=full onclick='document.documentElement.requestFullscreen()"
+                                 ".then(() => document.title = \"Full\")'>play</div>"
+                                 "<script>document.onfullscreenchange = () => "
+                                 "{ if (!document.fullscreenElement) document.title = 'Windowed'; };</script>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/video.html"_qs, u"Video"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *page = m_app.webPage(id);
+        auto *webView = qobject_cast<QQuickItem *>(view(id));
+        QVERIFY(webView);
+        clickPage(id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Full"_qs, 15000);
+        QTRY_VERIFY(WindowController::instance()->isFullScreen());
+        QCOMPARE(webView->parentItem(), m_app.window()->contentItem());
+        QCOMPARE(webView->height(), m_app.window()->contentItem()->height());
+        m_app.screenshot(u"habits-full-screen"_qs);
+
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Windowed"_qs, 15000);
+        QTRY_VERIFY(!WindowController::instance()->isFullScreen());
+        QCOMPARE(webView->parentItem(), page);
+        QCOMPARE(webView->height(), page->height());
     }
 
     // Pop-ups opened by a script on load open no tab, reach no server and mark
