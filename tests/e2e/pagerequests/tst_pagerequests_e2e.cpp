@@ -154,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(shownMessage);
         QCOMPARE(shownMessage->property("text").toString(), message);
         QCOMPARE(shownMessage->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(textOf(dialog, u"pageDialogHeading"_qs), m_pages.url(QString()).toString() + u" says"_qs);
         if (kind == u"prompt"_qs) {
             QCOMPARE(textOf(dialog, u"pageDialogTextInput"_qs), defaultText);
             QTRY_VERIFY(ShellFixture::findItem(dialog, u"pageDialogTextInput"_qs)->hasActiveFocus());

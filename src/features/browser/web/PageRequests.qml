@@ -110,7 +110,8 @@ Item {
             root.leaveFullScreen();
             root.dialogRequest = request;
             root.dialogIsAuthentication = false;
-            const origin = request.securityOrigin.toString();
+            // "http://host:port", without the path's slash.
+            const origin = request.securityOrigin.toString().replace(/\/$/, "");
             switch (request.type) {
             case JavaScriptDialogRequest.DialogTypeAlert:
                 pageDialog.open("alert", qsTr("%1 says").arg(origin), request.message, "");
