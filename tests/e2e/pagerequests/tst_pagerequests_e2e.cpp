@@ -1,7 +1,13 @@
 #include "../ShellFixture.h"
+#include "DownloadManager.h"
 #include "WindowController.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJSEngine>
 #include <QPointer>
 #include <QQmlEngine>
@@ -324,6 +330,85 @@ private Q_SLOTS:
         clickPage(id, 0.5, Qt::MiddleButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 4, 15000);
         QCOMPARE(m_app.tabs().activeTabId(), id);
+    }
+
+    // A right click on an image copies its address or saves it through the
+    // downloads, like any download.
+    void imageMenuCopiesAndSaves()
+    {
+        freshTab();
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "PNG"));
+        m_pages.setPage(u"/harbour.png"_qs, png, "image/png");
+        m_pages.setPage(u"/gallery.html"_qs, fullPage("Gallery", "<img class=full src='/harbour.png'>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/gallery.html"_qs, u"Gallery"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *menu = m_app.webPage(id)->findChild<QObject *>(u"pageContextMenu"_qs);
+        QVERIFY(menu);
+
+        clickPage(id, 0.5, Qt::RightButton);
+        QQuickItem *copy = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((copy = m_app.item(u"contextEntry:copyImageAddress"_qs)) && copy->isVisible(), 15000);
+        QVERIFY(m_app.item(u"contextEntry:saveImage"_qs));
+        QVERIFY(!m_app.item(u"contextEntry:openLinkInNewTab"_qs));
+        m_app.screenshot(u"habits-context-menu-image"_qs);
+        click(copy);
+        const QString address = m_pages.url(u"/harbour.png"_qs).toString();
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), address);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        const QString saved = QDir(DownloadManager::instance()->downloadDirectory()).filePath(u"harbour.png"_qs);
+        QFile::remove(saved);
+        clickPage(id, 0.5, Qt::RightButton);
+        QQuickItem *save = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((save = m_app.item(u"contextEntry:saveImage"_qs)) && save->isVisible(), 15000);
+        click(save);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == png.size(), 30000);
+        QCOMPARE(m_app.tabs().count(), 1);
+        QCOMPARE(m_app.tab(id).title(), u"Gallery"_qs);
+    }
+
+    // In a text field the menu copies the selection and pastes the clipboard.
+    void fieldMenuCopiesAndPastes()
+    {
+        freshTab();
+        m_pages.setPage(u"/note.html"_qs, fullPage("Note", "<textarea class=full id=t "
+                                                           "oninput='document.title = \"note:\" + this.value'>"
+                                                           "first draft</textarea>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/note.html"_qs, u"Note"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *menu = m_app.webPage(id)->findChild<QObject *>(u"pageContextMenu"_qs);
+        QVERIFY(menu);
+        clickPage(id);
+        runScript(id, u"document.getElementById('t').select(); document.title = 'selected'"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"selected"_qs, 15000);
+
+        clickPage(id, 0.5, Qt::RightButton);
+        QQuickItem *copy = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((copy = m_app.item(u"contextEntry:copy"_qs)) && copy->isVisible(), 15000);
+        QVERIFY(m_app.item(u"contextEntry:cut"_qs));
+        QVERIFY(m_app.item(u"contextEntry:paste"_qs));
+        QVERIFY(!m_app.item(u"contextEntry:reload"_qs));
+        m_app.screenshot(u"habits-context-menu-field"_qs);
+        click(copy);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"first draft"_qs);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        QGuiApplication::clipboard()->setText(u"second draft"_qs);
+        runScript(id, u"document.getElementById('t').select()"_qs);
+        clickPage(id, 0.5, Qt::RightButton);
+        QQuickItem *paste = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((paste = m_app.item(u"contextEntry:paste"_qs)) && paste->isVisible(), 15000);
+        click(paste);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"note:second draft"_qs, 15000);
     }
 
     // A right click on the page itself offers going back, forward and reloading.
