@@ -24,25 +24,88 @@ Item {
     signal navigate(string text)
     signal toggleBookmark()
 
+    // Set while the bar opens its text: the field loses the focus then, and
+    // must not take the page's address back before the new one arrives.
+    property bool submitting: false
+    // Set while the bar takes the focus for the keyboard (a shortcut, a new
+    // tab): the suggestions then wait for the first key.
+    property bool quietFocus: false
+    // The user has changed the text since the field took the focus.
+    property bool edited: false
+
     function submit() {
+        submitting = true;
         field.focus = false;
         omnibox.hideSuggestions();
         root.navigate(field.text);
+        submitting = false;
+    }
+
+    // Puts the focus in the field with its whole text selected.
+    function focusAddress() {
+        if (!field.activeFocus) {
+            quietFocus = true;
+            field.forceActiveFocus();
+            quietFocus = false;
+        }
+        field.selectAll();
+    }
+
+    // Runs Up, Down, Enter or Escape through the controller; false when the
+    // key is not the bar's.
+    function pressKey(key: int): bool {
+        const next = omnibox.pressKey(key, field.text, omnibox.textForAddress(root.currentUrl));
+        if (!next.handled)
+            return false;
+        if (field.text !== next.text)
+            field.text = next.text;
+        if (next.navigate) {
+            root.submit();
+        } else if (next.selectAll) {
+            // The page's address is back: it follows the page again.
+            edited = false;
+            field.selectAll();
+        }
+        else
+            field.cursorPosition = field.text.length;
+        return true;
+    }
+
+    // Once the field has lost the focus and its list is gone, it shows the
+    // page's address again instead of text nobody opened.
+    function restoreAddress() {
+        if (!field.activeFocus && !omnibox.showSuggestions && !submitting)
+            field.text = omnibox.textForAddress(currentUrl);
+    }
+
+    // Another tab is shown: what was typed for the last one is dropped.
+    function showPageAddress() {
+        edited = false;
+        omnibox.hideSuggestions();
+        field.text = omnibox.textForAddress(currentUrl);
+        if (field.activeFocus)
+            field.selectAll();
     }
 
     implicitHeight: 36
     implicitWidth: 320
 
-    // Text being typed is never replaced by a page load.
+    // Text being typed is never replaced by a page load; a focused field
+    // nobody has typed in follows the page.
     onCurrentUrlChanged: {
-        if (!field.activeFocus)
+        if (!field.activeFocus) {
             field.text = omnibox.textForAddress(currentUrl);
+        } else if (!edited) {
+            field.text = omnibox.textForAddress(currentUrl);
+            field.selectAll();
+        }
     }
     Component.onCompleted: field.text = omnibox.textForAddress(currentUrl)
 
     OmniboxController {
         id: omnibox
         objectName: "omniboxController"
+        onShowSuggestionsChanged: root.restoreAddress()
     }
 
     RectangularGlow {
@@ -112,7 +175,15 @@ Item {
             // which drops the selection: select again when it is released.
             property bool selectAllOnRelease: false
 
-            onPressed: selectAllOnRelease = !activeFocus
+            // Where the browser's shortcuts find the focus.
+            readonly property string shortcutPlace: "AddressBar"
+
+            onPressed: {
+                selectAllOnRelease = !activeFocus;
+                // A field given the focus by the keyboard has no list yet.
+                if (activeFocus && !omnibox.showSuggestions)
+                    omnibox.fetchSuggestions(text);
+            }
             onReleased: {
                 if (selectAllOnRelease)
                     selectAll();
@@ -120,14 +191,24 @@ Item {
             }
             onActiveFocusChanged: {
                 if (activeFocus) {
+                    root.edited = false;
                     selectAll();
-                    omnibox.focusGained(text);
+                    omnibox.focusGained(text, !root.quietFocus);
                 } else {
                     omnibox.focusLost();
+                    root.restoreAddress();
                 }
             }
-            onTextEdited: omnibox.fetchSuggestions(text)
-            onAccepted: root.submit()
+            onTextEdited: {
+                root.edited = true;
+                omnibox.textEdited(text);
+            }
+            onAccepted: root.pressKey(Qt.Key_Return)
+            Keys.onPressed: event => {
+                const plain = event.modifiers === Qt.NoModifier || event.modifiers === Qt.KeypadModifier;
+                if (plain && (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Escape))
+                    event.accepted = root.pressKey(event.key);
+            }
         }
 
         // Shown once per page that tried to open pop-ups without a click.
@@ -170,6 +251,7 @@ Item {
         y: 42
         width: root.width
         model: omnibox.suggestions
+        highlight: omnibox.highlight
         visible: omnibox.showSuggestions && field.activeFocus
         onPicked: url => {
             field.text = url;

@@ -7,7 +7,7 @@ import Nuvrela.Theme
 
 // The main menu: a three-line button that drops down the list of entries.
 // Choosing an entry closes the list, then runs its action. The shortcut
-// texts are labels only; no key is bound to any entry.
+// texts name the keys ShortcutRouter delivers to the same actions.
 ToolbarIconButton {
     id: root
 

@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+#include "ShortcutTable.h"
 #include "WebViewController.h"
 
 namespace nuvrela {
@@ -27,6 +28,7 @@ class BrowserShellController : public QObject
     Q_PROPERTY(bool showHistoryPanel READ showHistoryPanel WRITE setShowHistoryPanel NOTIFY stateChanged)
     Q_PROPERTY(bool showDownloadsPanel READ showDownloadsPanel WRITE setShowDownloadsPanel NOTIFY stateChanged)
     Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY stateChanged)
+    Q_PROPERTY(bool showFindBar READ showFindBar WRITE setShowFindBar NOTIFY stateChanged)
     Q_PROPERTY(bool isVpnActive READ isVpnActive WRITE setIsVpnActive NOTIFY stateChanged)
     Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY stateChanged)
     Q_PROPERTY(QString pendingAiPrompt READ pendingAiPrompt NOTIFY stateChanged)
@@ -63,6 +65,12 @@ public:
     Q_INVOKABLE bool newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated,
                                         bool inBackground = false);
 
+    // Runs a keyboard shortcut's action. Returns whether it applied, and so
+    // took the key: stopping needs a page that is loading, closing the find
+    // bar or the tab overview needs it shown. Actions that move the focus or
+    // search the page are asked of the screen through the signals below.
+    bool runShortcut(ShortcutTable::Action action);
+
     // The address typed or given text leads to when a tab can load it; nothing
     // for an address the engine cannot load ("http://[bad", "http://").
     static std::optional<QUrl> loadableUrl(const QString &target);
@@ -88,6 +96,7 @@ public:
     bool showHistoryPanel() const { return m_showHistoryPanel; }
     bool showDownloadsPanel() const { return m_showDownloadsPanel; }
     bool showSettings() const { return m_showSettings; }
+    bool showFindBar() const { return m_showFindBar; }
     bool isVpnActive() const { return m_isVpnActive; }
     bool isBookmarked() const { return m_isBookmarked; }
     QString pendingAiPrompt() const { return m_pendingAiPrompt.value_or(QString()); }
@@ -101,11 +110,18 @@ public:
     void setShowHistoryPanel(bool value) { assign(m_showHistoryPanel, value); }
     void setShowDownloadsPanel(bool value) { assign(m_showDownloadsPanel, value); }
     void setShowSettings(bool value) { assign(m_showSettings, value); }
+    void setShowFindBar(bool value) { assign(m_showFindBar, value); }
     void setIsVpnActive(bool value) { assign(m_isVpnActive, value); }
 
 Q_SIGNALS:
     void stateChanged();
     void logoutRequested();
+    // The address bar takes the focus and selects its text.
+    void focusAddressBarRequested();
+    // The find bar takes the focus and selects what it searched for last.
+    void findRequested();
+    // The next or the previous match of the find bar's text.
+    void findAgainRequested(bool backwards);
 
 private:
     // Records a finished page load; does not block the caller.
@@ -129,6 +145,7 @@ private:
     bool m_showHistoryPanel = false;
     bool m_showDownloadsPanel = false;
     bool m_showSettings = false;
+    bool m_showFindBar = false;
     bool m_isVpnActive = true;
     bool m_isBookmarked = false;
     std::optional<QString> m_pendingAiPrompt;

@@ -19,11 +19,103 @@ Rectangle {
     // AI drawer) as one item: what the dialogs blur as a whole.
     readonly property alias contentBackdrop: contentBackdrop
 
+    // The tab that was active when the focus was last placed for it.
+    property string focusedTabId: ""
+    // The page is to take the focus as soon as the active tab's view exists
+    // (an address opened in a blank tab gets its view a moment later).
+    property bool pageFocusWanted: false
+    readonly property bool overviewShown: controller.showTabSwitcher
+    readonly property bool findBarShown: controller.showFindBar
+
     color: AppTheme.windowBackground
+
+    // The active tab's web view, null while the tab shows its dashboard.
+    function activeWebView(): Item {
+        const tabPage = pagesRepeater.itemAt(TabListNotifier.activeIndex);
+        const page = tabPage ? tabPage.page : null;
+        return page && page.view ? page.view : null;
+    }
+
+    // Gives the keyboard to the active tab's page, now or once it has one.
+    function focusPage() {
+        const view = activeWebView();
+        pageFocusWanted = view === null;
+        if (view)
+            view.forceActiveFocus();
+    }
+
+    // Where the focus belongs for the tab now active: the address bar of a
+    // blank tab, else its page. The overview keeps it while shown.
+    function focusActiveTab() {
+        if (controller.showTabSwitcher)
+            return;
+        if (TabListNotifier.activeTab.url === "about:blank") {
+            pageFocusWanted = false;
+            toolbar.omnibox.focusAddress();
+        } else {
+            focusPage();
+        }
+    }
+
+    onOverviewShownChanged: {
+        if (!overviewShown)
+            Qt.callLater(focusActiveTab);
+    }
+    onFindBarShownChanged: {
+        if (!findBarShown) {
+            findBar.clear();
+            if (!toolbar.omnibox.field.activeFocus)
+                focusPage();
+        }
+    }
+    Component.onCompleted: {
+        focusedTabId = TabListNotifier.activeTabId;
+        Qt.callLater(focusActiveTab);
+    }
 
     BrowserShellController {
         id: controller
         objectName: "shellController"
+        onFocusAddressBarRequested: toolbar.omnibox.focusAddress()
+        onFindRequested: {
+            findBar.view = root.activeWebView();
+            findBar.start();
+        }
+        onFindAgainRequested: backwards => {
+            findBar.view = root.activeWebView();
+            findBar.step(backwards);
+        }
+    }
+
+    // Typing an address again cancels the wait for the last one's page.
+    Connections {
+        target: toolbar.omnibox.field
+        function onActiveFocusChanged() {
+            if (toolbar.omnibox.field.activeFocus)
+                root.pageFocusWanted = false;
+        }
+    }
+
+    // The browser's keyboard shortcuts, wherever the focus is in the shell.
+    ShortcutRouter {
+        scope: root
+        shell: controller
+    }
+
+    Connections {
+        target: TabListNotifier
+        function onPublished() {
+            if (TabListNotifier.activeTabId !== root.focusedTabId) {
+                root.focusedTabId = TabListNotifier.activeTabId;
+                controller.showFindBar = false;
+                toolbar.omnibox.showPageAddress();
+                Qt.callLater(root.focusActiveTab);
+            } else if (root.pageFocusWanted && !toolbar.omnibox.field.activeFocus) {
+                // Later: the view reports itself before its page item is
+                // handed to the tab.
+                Qt.callLater(root.focusPage);
+            }
+        }
     }
 
     Column {
@@ -49,6 +141,7 @@ Rectangle {
         }
 
         BrowserToolbar {
+            id: toolbar
             objectName: "browserToolbar"
             width: parent.width
             canGoBack: TabListNotifier.activeTab.canGoBack
@@ -63,7 +156,10 @@ Rectangle {
             onBack: controller.goBack()
             onForward: controller.goForward()
             onReloadOrStop: controller.reloadOrStop()
-            onNavigate: text => controller.navigateToUrl(text)
+            onNavigate: text => {
+                controller.navigateToUrl(text);
+                root.focusPage();
+            }
             onToggleBookmark: controller.toggleBookmark()
             onToggleAi: controller.showAiDrawer = !controller.showAiDrawer
             onOpenVpn: controller.showVpnDialog = true
@@ -105,6 +201,7 @@ Rectangle {
                 anchors.fill: parent
 
                 Repeater {
+                    id: pagesRepeater
                     model: TabListNotifier
                     delegate: TabPage {
                         width: pages.width
@@ -139,6 +236,18 @@ Rectangle {
                 onCloseDownloads: controller.showDownloadsPanel = false
                 onNavigate: url => controller.navigateToUrl(url)
             }
+        }
+
+        // Over the page it searches, below the overview and the dialogs.
+        FindBar {
+            id: findBar
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 8
+            anchors.rightMargin: 16
+            z: 5
+            visible: controller.showFindBar
+            onClose: controller.showFindBar = false
         }
 
         // Layer 6 of the content area: above the side panels, below the

@@ -1,6 +1,7 @@
 #include "OmniboxController.h"
 
 #include "LocalDatabase.h"
+#include "OmniboxKeys.h"
 #include "TabItem.h"
 
 #include <QFuture>
@@ -35,10 +36,61 @@ void OmniboxController::fetchSuggestions(const QString &text)
     startQuery(text);
 }
 
-void OmniboxController::focusGained(const QString &text)
+void OmniboxController::focusGained(const QString &text, bool showList)
 {
     m_hideTimer.stop();
+    m_typed = text;
+    setHighlight(-1);
+    if (showList)
+        fetchSuggestions(text);
+}
+
+void OmniboxController::textEdited(const QString &text)
+{
+    m_typed = text;
+    setHighlight(-1);
     fetchSuggestions(text);
+}
+
+QVariantMap OmniboxController::pressKey(int key, const QString &fieldText, const QString &pageText)
+{
+    OmniboxKeys::Key pressed;
+    switch (key) {
+    case Qt::Key_Up:
+        pressed = OmniboxKeys::Key::Up;
+        break;
+    case Qt::Key_Down:
+        pressed = OmniboxKeys::Key::Down;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressed = OmniboxKeys::Key::Enter;
+        break;
+    case Qt::Key_Escape:
+        pressed = OmniboxKeys::Key::Escape;
+        break;
+    default:
+        return {{QStringLiteral("handled"), false}};
+    }
+    QStringList rows;
+    for (const HistoryItem &item : m_suggestions.items())
+        rows.append(item.url);
+    const OmniboxKeys::State before{fieldText, m_typed, m_highlight, m_showSuggestions};
+    const OmniboxKeys::Outcome out = OmniboxKeys::press(before, pressed, rows, pageText);
+    if (out.handled) {
+        m_typed = out.state.typed;
+        if (!out.state.listShown)
+            hideSuggestions();
+        setHighlight(out.state.highlight);
+        if (out.reopenList)
+            fetchSuggestions(out.state.text);
+    }
+    return {
+        {QStringLiteral("handled"), out.handled},
+        {QStringLiteral("text"), out.state.text},
+        {QStringLiteral("selectAll"), out.selectAll},
+        {QStringLiteral("navigate"), pressed == OmniboxKeys::Key::Enter},
+    };
 }
 
 void OmniboxController::focusLost()
@@ -48,7 +100,11 @@ void OmniboxController::focusLost()
 
 void OmniboxController::hideSuggestions()
 {
+    // An answer still on its way would show the list again.
+    ++m_generation;
+    m_pending.reset();
     m_hideTimer.stop();
+    setHighlight(-1);
     setShowSuggestions(false);
 }
 
@@ -91,9 +147,19 @@ void OmniboxController::answered(const QString &text, quint64 generation,
     // A failure leaves what is shown unchanged.
     if (generation != m_generation || !result)
         return;
+    // New rows: a highlight would point at another address now.
+    setHighlight(-1);
     m_suggestions.setItems(*result);
     setShowSuggestions(!result->isEmpty());
     Q_EMIT suggestionsApplied(text);
+}
+
+void OmniboxController::setHighlight(int row)
+{
+    if (m_highlight == row)
+        return;
+    m_highlight = row;
+    Q_EMIT highlightChanged();
 }
 
 void OmniboxController::setShowSuggestions(bool value)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,6 +25,8 @@ class OmniboxController : public QObject
     Q_PROPERTY(bool showSuggestions READ showSuggestions NOTIFY showSuggestionsChanged)
     Q_PROPERTY(int queriesStarted READ queriesStarted NOTIFY queryStateChanged)
     Q_PROPERTY(bool isQueryInFlight READ isQueryInFlight NOTIFY queryStateChanged)
+    // The suggestion row Up and Down have highlighted, -1 for none.
+    Q_PROPERTY(int highlight READ highlight NOTIFY highlightChanged)
 
 public:
     static constexpr int suggestionLimit = 6;
@@ -40,7 +43,19 @@ public:
     // Queries history for `text`: up to six visits whose title or address
     // contains it (oldest first), or the five latest visits when it is blank.
     Q_INVOKABLE void fetchSuggestions(const QString &text);
-    Q_INVOKABLE void focusGained(const QString &text);
+    // The field took the focus showing `text`. Without `showList` the
+    // suggestions wait for the first key: a new tab or a shortcut gives the
+    // field the focus, and the list would cover the page for nothing.
+    Q_INVOKABLE void focusGained(const QString &text, bool showList = true);
+    // The user changed the text: it is what Up and Down come back to, and
+    // the suggestions follow it.
+    Q_INVOKABLE void textEdited(const QString &text);
+    // Up, Down, Enter (Return) or Escape pressed in the field (OmniboxKeys),
+    // with what the field shows and what it shows for the page. Moves the
+    // highlight and hides or asks for the list; answers what the field does
+    // next: "text" to show, "selectAll", "navigate" (Enter opens "text"),
+    // and "handled" (false: the key is not the bar's).
+    Q_INVOKABLE QVariantMap pressKey(int key, const QString &fieldText, const QString &pageText);
     // Hides the list after a short delay, so a click on a row still lands.
     Q_INVOKABLE void focusLost();
     Q_INVOKABLE void hideSuggestions();
@@ -50,10 +65,12 @@ public:
     // Queries actually sent to the database since construction.
     int queriesStarted() const { return m_queriesStarted; }
     bool isQueryInFlight() const { return m_inFlight; }
+    int highlight() const { return m_highlight; }
 
 Q_SIGNALS:
     void showSuggestionsChanged();
     void queryStateChanged();
+    void highlightChanged();
     // An answer for `text` has been applied to the list.
     void suggestionsApplied(const QString &text);
 
@@ -61,6 +78,7 @@ private:
     void startQuery(const QString &text);
     void answered(const QString &text, quint64 generation, const std::optional<QList<HistoryItem>> &result);
     void setShowSuggestions(bool value);
+    void setHighlight(int row);
 
     OmniboxSuggestionModel m_suggestions;
     QTimer m_hideTimer;
@@ -76,6 +94,10 @@ private:
     // the one it was asked for.
     quint64 m_generation = 0;
     int m_queriesStarted = 0;
+    // What the user typed last, shown again when the highlight leaves the
+    // list, and the highlighted row.
+    QString m_typed;
+    int m_highlight = -1;
 };
 
 } // namespace nuvrela

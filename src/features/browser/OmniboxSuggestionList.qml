@@ -12,6 +12,8 @@ Popup {
     id: root
 
     required property OmniboxSuggestionModel model
+    // The row Up and Down have highlighted, -1 for none.
+    property int highlight: -1
 
     signal picked(string url)
 
@@ -53,6 +55,7 @@ Popup {
             model: root.model
             delegate: OmniboxSuggestionRow {
                 width: root.availableWidth
+                highlighted: index === root.highlight
                 onClicked: url => root.picked(url)
             }
         }

@@ -9,12 +9,15 @@ Rectangle {
     required property int index
     required property string title
     required property string url
+    // Chosen with Up and Down: Enter opens it.
+    property bool highlighted: false
 
     signal clicked(string url)
 
     objectName: "suggestionRow:" + index
     implicitHeight: 48
-    color: mouse.containsMouse ? "#14FFFFFF" : "transparent"
+    color: highlighted ? Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.16)
+                       : mouse.containsMouse ? "#14FFFFFF" : "transparent"
 
     MaterialIcon {
         id: clock

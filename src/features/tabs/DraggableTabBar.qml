@@ -13,6 +13,8 @@ Rectangle {
     id: root
 
     readonly property alias tileList: tiles
+    // Where the browser's shortcuts find the focus.
+    readonly property string shortcutPlace: "TabStrip"
 
     signal showTabSwitcher()
     // The strip handed a pointer drag to the window system.

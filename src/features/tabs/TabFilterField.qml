@@ -9,6 +9,9 @@ Rectangle {
     readonly property alias text: input.text
     readonly property alias input: input
 
+    // Enter pressed in the field.
+    signal accepted()
+
     objectName: "tabFilterField"
     implicitWidth: 240
     implicitHeight: 36
@@ -38,6 +41,7 @@ Rectangle {
         font.pixelSize: 13
         color: "#F8FAFC"
         selectionColor: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.4)
+        onAccepted: root.accepted()
 
         Text {
             anchors.fill: parent

@@ -44,4 +44,11 @@ bool TabFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
                    index.data(TabListNotifier::UrlRole).toString());
 }
 
+QString TabFilterModel::idAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return index(row, 0).data(TabListNotifier::IdRole).toString();
+}
+
 } // namespace nuvrela

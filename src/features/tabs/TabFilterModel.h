@@ -25,6 +25,8 @@ public:
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     int count() const { return rowCount(); }
+    // The id of the tab shown in `row`, empty for a row that is not there.
+    Q_INVOKABLE QString idAt(int row) const;
 
 Q_SIGNALS:
     void queryChanged();

@@ -17,11 +17,24 @@ Item {
     readonly property alias filterField: filterField
     readonly property alias grid: grid
     readonly property alias shownTabs: filter
+    // Where the browser's shortcuts find the focus (Escape closes the
+    // overview).
+    readonly property string shortcutPlace: "TabOverview"
 
     // Asks the shell to hide the overview.
     signal close()
 
+    // Enter in the filter: the only tab left is opened.
+    function openOnlyMatch() {
+        if (filter.count !== 1)
+            return;
+        TabListNotifier.selectTab(filter.idAt(0));
+        root.close();
+    }
+
     objectName: "tabSwitcherOverlay"
+    // The filter is ready for typing as soon as the overview shows.
+    Component.onCompleted: filterField.input.forceActiveFocus()
 
     NumberAnimation on opacity {
         from: 0
@@ -110,6 +123,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 240
             height: 36
+            onAccepted: root.openOnlyMatch()
         }
 
         MaterialIcon {
@@ -128,6 +142,20 @@ Item {
                 onClicked: root.close()
             }
         }
+    }
+
+    // Tabs are open, but the filter leaves none: said under the row that
+    // holds only the new-tab card.
+    Text {
+        objectName: "tabFilterNoMatch"
+        anchors.top: header.bottom
+        anchors.topMargin: grid.cellHeight + 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: filter.count === 0 && filterField.text.length > 0 && TabListNotifier.count > 0
+        text: "No open tabs match"
+        textFormat: Text.PlainText
+        font.pixelSize: 14
+        color: "#94A3B8"
     }
 
     GridView {

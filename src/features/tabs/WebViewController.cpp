@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <iterator>
 
 namespace nuvrela {
 
@@ -59,6 +60,40 @@ void WebViewController::reload()
 void WebViewController::stop()
 {
     invoke("stop");
+}
+
+void WebViewController::zoom(int direction)
+{
+    if (m_view)
+        m_view->setProperty("zoomFactor", nextZoom(zoomFactor(), direction));
+}
+
+qreal WebViewController::nextZoom(qreal current, int direction)
+{
+    static constexpr qreal levels[] = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                       1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+    // The engine hands the level back as it stored it, slightly off.
+    constexpr qreal slack = 0.001;
+    if (direction > 0) {
+        for (qreal level : levels) {
+            if (level > current + slack)
+                return level;
+        }
+        return levels[std::size(levels) - 1];
+    }
+    if (direction < 0) {
+        for (auto it = std::rbegin(levels); it != std::rend(levels); ++it) {
+            if (*it < current - slack)
+                return *it;
+        }
+        return levels[0];
+    }
+    return 1.0;
+}
+
+qreal WebViewController::zoomFactor() const
+{
+    return m_view ? m_view->property("zoomFactor").toReal() : 1.0;
 }
 
 QString WebViewController::title() const

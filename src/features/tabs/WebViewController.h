@@ -34,6 +34,13 @@ public:
     Q_INVOKABLE void goForward();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void stop();
+    // Zooms the page one level in (`direction` > 0) or out (< 0), or back
+    // to its own size (0).
+    Q_INVOKABLE void zoom(int direction);
+    // The level one step from `current`: the usual browser levels from 25 %
+    // to 500 %; a level between two steps goes to the next one.
+    static qreal nextZoom(qreal current, int direction);
+    qreal zoomFactor() const;
 
     // The page's own title; empty when the page has none.
     QString title() const;

@@ -1,5 +1,5 @@
-#include "AwaitFuture.h"
 #include "../ShellFixture.h"
+#include "AwaitFuture.h"
 #include "LocalDatabase.h"
 #include "OmniboxController.h"
 
@@ -14,8 +14,8 @@ using namespace nuvrela::test;
 namespace {
 QByteArray page(const QByteArray &title)
 {
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#234'><h1>" + title
-           + "</h1></body></html>";
+    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#234'><h1>" + title +
+           "</h1></body></html>";
 }
 } // namespace
 
@@ -28,8 +28,7 @@ class ChromeE2ETest : public QObject
 public:
     explicit ChromeE2ETest(StartupOptions options)
         : m_app(std::move(options))
-    {
-    }
+    {}
 
 private:
     QQuickItem *item(const QString &name)
@@ -68,9 +67,8 @@ private:
 
     void waitForPage(const QString &tabId, const QString &url, const QString &title)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(tabId).url() == url && !m_app.tab(tabId).isLoading()
-                                     && m_app.tab(tabId).title() == title,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app.tab(tabId).url() == url && !m_app.tab(tabId).isLoading() && m_app.tab(tabId).title() == title, 30000);
     }
 
     QStringList suggestionUrls()
@@ -215,22 +213,30 @@ private Q_SLOTS:
         QVERIFY(m_app.signInAgain());
     }
 
-    void keyCombinationsOpenNothing()
+    // The menu's keys run their entries' actions (every key, from every
+    // place, is in the habits suite); Ctrl+Shift+N names an entry without
+    // an action, and opens nothing either.
+    void menuKeysRunTheirEntries()
     {
         BrowserShellController *shell = this->shell();
+        shell->setShowHistoryPanel(false);
+        shell->setShowBookmarksPanel(false);
+        shell->setShowDownloadsPanel(false);
         const int tabs = m_app.tabs().count();
-        const bool history = shell->showHistoryPanel();
-        const bool bookmarks = shell->showBookmarksPanel();
-        const bool downloads = shell->showDownloadsPanel();
+        QTest::keyClick(m_app.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_app.tabs().count(), tabs);
         QTest::keyClick(m_app.window(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(m_app.tabs().count(), tabs + 1);
         QTest::keyClick(m_app.window(), Qt::Key_H, Qt::ControlModifier);
         QTest::keyClick(m_app.window(), Qt::Key_B, Qt::ControlModifier);
         QTest::keyClick(m_app.window(), Qt::Key_J, Qt::ControlModifier);
-        QTest::qWait(200);
-        QCOMPARE(m_app.tabs().count(), tabs);
-        QCOMPARE(shell->showHistoryPanel(), history);
-        QCOMPARE(shell->showBookmarksPanel(), bookmarks);
-        QCOMPARE(shell->showDownloadsPanel(), downloads);
+        QVERIFY(shell->showHistoryPanel());
+        QVERIFY(shell->showBookmarksPanel());
+        QVERIFY(shell->showDownloadsPanel());
+        QTest::keyClick(m_app.window(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!shell->showHistoryPanel());
+        shell->setShowBookmarksPanel(false);
+        shell->setShowDownloadsPanel(false);
     }
 
 private:

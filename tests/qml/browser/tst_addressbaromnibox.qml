@@ -310,13 +310,108 @@ Item {
             bar.currentUrl = "https://loaded.example/";
             compare(field().text, "my search");
 
-            // Once the focus has gone, the next address replaces it.
+            // Once the focus has gone, the field shows the page again, and
+            // follows the next address.
             elsewhere.forceActiveFocus();
-            compare(field().text, "my search");
+            tryCompare(field(), "text", "https://loaded.example/");
             bar.currentUrl = "https://next.example/";
             compare(field().text, "https://next.example/");
             bar.currentUrl = "about:blank";
             compare(field().text, "");
+        }
+
+        function test_leavingTheFieldRestoresTheAddressOnceTheListIsGone() {
+            addNumberedVisits();
+            bar.currentUrl = "https://page.example/";
+            focusField();
+            typeText("wiki");
+            tryVerify(() => bar.controller.showSuggestions && bar.controller.suggestions.count === 6, 10000);
+            elsewhere.forceActiveFocus();
+            // The list is kept a moment for a click on a row, and the typed
+            // text with it.
+            verify(bar.controller.showSuggestions);
+            compare(field().text, "wiki");
+            tryVerify(() => !bar.controller.showSuggestions, 3000);
+            compare(field().text, "https://page.example/");
+            compare(navigated.count, 0);
+        }
+
+        // Up and Down through the rows for "wiki" (site1, site3, site5,
+        // site7, wiki.example/same twice), then Enter.
+        function test_arrowsWalkTheSuggestions_data() {
+            const rows = ["https://site1.example/", "https://site3.example/", "https://site5.example/",
+                          "https://site7.example/", "https://wiki.example/same", "https://wiki.example/same"];
+            return [
+                { tag: "down, down", keys: [Qt.Key_Down, Qt.Key_Down], highlight: 1, text: rows[1] },
+                { tag: "down, down, up", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Up], highlight: 0, text: rows[0] },
+                { tag: "up from the text is the last row", keys: [Qt.Key_Up], highlight: 5, text: rows[5] },
+                { tag: "up past the first row is the typed text", keys: [Qt.Key_Down, Qt.Key_Up], highlight: -1,
+                  text: "wiki" },
+                { tag: "down past the last row is the typed text", keys: Array(7).fill(Qt.Key_Down), highlight: -1,
+                  text: "wiki" }
+            ];
+        }
+
+        function test_arrowsWalkTheSuggestions(data) {
+            addNumberedVisits();
+            focusField();
+            typeText("wiki");
+            tryVerify(() => bar.suggestionsShown && bar.controller.suggestions.count === 6, 10000);
+            for (const key of data.keys)
+                keyClick(key);
+            compare(bar.controller.highlight, data.highlight);
+            compare(field().text, data.text);
+            verify(bar.suggestionsShown);
+            const list = findChild(bar, "omniboxSuggestions");
+            for (let i = 0; i < 6; ++i)
+                compare(findChild(list.contentItem, "suggestionRow:" + i).highlighted, i === data.highlight);
+
+            // Enter opens what the field shows: the row, or the typed text.
+            keyClick(Qt.Key_Return);
+            compare(navigated.count, 1);
+            compare(navigated.signalArguments[0][0], data.text);
+            verify(!field().activeFocus);
+            verify(!bar.suggestionsShown);
+        }
+
+        function test_escapeClosesTheListThenRestoresTheAddress() {
+            addNumberedVisits();
+            bar.currentUrl = "https://site4.example/";
+            focusField();
+            typeText("wiki");
+            tryVerify(() => bar.suggestionsShown, 10000);
+            keyClick(Qt.Key_Down);
+            compare(field().text, "https://site1.example/");
+
+            keyClick(Qt.Key_Escape);
+            verify(!bar.suggestionsShown);
+            compare(field().text, "wiki");
+            verify(field().activeFocus);
+
+            keyClick(Qt.Key_Escape);
+            compare(field().text, "https://site4.example/");
+            compare(field().selectedText, "https://site4.example/");
+            verify(field().activeFocus);
+            compare(navigated.count, 0);
+
+            // A closed list opens again with Down, for what the field shows.
+            keyClick(Qt.Key_Down);
+            tryVerify(() => bar.suggestionsShown, 10000);
+            compare(suggestionUrls(), ["https://site4.example/"]);
+        }
+
+        function test_keyboardFocusWaitsForAKeyBeforeListing() {
+            addNumberedVisits();
+            bar.currentUrl = "https://page.example/";
+            bar.focusAddress();
+            verify(field().activeFocus);
+            compare(field().selectedText, "https://page.example/");
+            wait(100);
+            compare(bar.controller.queriesStarted, 0);
+            verify(!bar.suggestionsShown);
+            typeText("sh");
+            tryVerify(() => bar.suggestionsShown && bar.controller.suggestions.count === 1, 10000);
+            compare(suggestionUrls(), ["https://site4.example/"]);
         }
     }
 }

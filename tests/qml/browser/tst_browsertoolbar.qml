@@ -249,7 +249,9 @@ Item {
             compare(values.join(" "), "new_tab new_private | ai wallet vpn | history bookmarks downloads clear_data | settings logout");
         }
 
-        function test_shortcutsAreLabelsOnly_data() {
+        // The keys are the shell's (ShortcutRouter): the toolbar binds none
+        // of them itself, so they cannot run an entry twice.
+        function test_toolbarItselfBindsNoKeys_data() {
             return [
                 { tag: "Ctrl+T", key: Qt.Key_T, modifiers: Qt.ControlModifier },
                 { tag: "Ctrl+Shift+N", key: Qt.Key_N, modifiers: Qt.ControlModifier | Qt.ShiftModifier },
@@ -260,7 +262,7 @@ Item {
             ];
         }
 
-        function test_shortcutsAreLabelsOnly(data) {
+        function test_toolbarItselfBindsNoKeys(data) {
             // With the menu closed, and with it open.
             keyClick(data.key, data.modifiers);
             const popup = openMenu();

@@ -241,6 +241,41 @@ Item {
             compare(card.isActive, true);
         }
 
+        function test_filterHasTheFocusWhenShown() {
+            const overlay = open();
+            verify(overlay.filterField.input.activeFocus);
+            keyClick("b");
+            compare(overlay.filterField.text, "b");
+        }
+
+        // Keys typed straight after opening, then Enter.
+        function test_enterOpensTheOnlyMatch_data() {
+            return [
+                { tag: "one match is opened", query: "beta", opened: 1, noMatch: false },
+                { tag: "several matches stay", query: "a", opened: -1, noMatch: false },
+                { tag: "no match is said", query: "zzz", opened: -1, noMatch: true },
+            ];
+        }
+
+        function test_enterOpensTheOnlyMatch(data) {
+            const overlay = open();
+            for (const ch of data.query)
+                keyClick(ch);
+            compare(overlay.filterField.text, data.query);
+            const noMatch = findChild(overlay, "tabFilterNoMatch");
+            compare(noMatch.visible, data.noMatch);
+            compare(noMatch.text, "No open tabs match");
+            keyClick(Qt.Key_Return);
+            if (data.opened >= 0) {
+                compare(TabListNotifier.activeTabId, ids[data.opened]);
+                tryCompare(layer, "overlay", null);
+            } else {
+                wait(50);
+                compare(TabListNotifier.activeTabId, ids[3]);
+                verify(layer.overlay);
+            }
+        }
+
         function test_reopeningStartsWithoutFilter() {
             let overlay = open();
             typeFilter(overlay, "beta");

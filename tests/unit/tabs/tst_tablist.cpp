@@ -177,6 +177,39 @@ private Q_SLOTS:
         QVERIFY(tab.hasLiveWebView());
         QVERIFY(!tab.copyWith({.url = QStringLiteral("about:blank")}).hasLiveWebView());
     }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<qreal>("from");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<qreal>("to");
+
+        QTest::newRow("in from the page's size") << 1.0 << 1 << 1.1;
+        QTest::newRow("out from the page's size") << 1.0 << -1 << 0.9;
+        QTest::newRow("in") << 1.1 << 1 << 1.25;
+        QTest::newRow("out") << 0.5 << -1 << 0.33;
+        QTest::newRow("as the engine hands it back") << 1.0999999 << 1 << 1.25;
+        QTest::newRow("between two steps, in") << 1.3 << 1 << 1.5;
+        QTest::newRow("between two steps, out") << 1.3 << -1 << 1.25;
+        QTest::newRow("largest stays") << 5.0 << 1 << 5.0;
+        QTest::newRow("smallest stays") << 0.25 << -1 << 0.25;
+        QTest::newRow("reset") << 2.5 << 0 << 1.0;
+    }
+
+    // Zooming a view through its controller, a level at a time.
+    void zoomSteps()
+    {
+        QFETCH(qreal, from);
+        QFETCH(int, direction);
+        QFETCH(qreal, to);
+        QObject view;
+        view.setProperty("zoomFactor", from);
+        WebViewController controller;
+        controller.setView(&view);
+        controller.zoom(direction);
+        QCOMPARE(view.property("zoomFactor").toReal(), to);
+        QCOMPARE(controller.zoomFactor(), to);
+    }
 };
 
 QTEST_GUILESS_MAIN(TabListTest)
