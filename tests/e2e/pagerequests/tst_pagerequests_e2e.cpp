@@ -203,13 +203,19 @@ private Q_SLOTS:
         freshTab();
         m_pages.setPage(u"/leave.html"_qs,
                         fullPage("Unsaved", "<div class=full>draft</div><script>onbeforeunload = e => "
-                                            "{ e.preventDefault(); e.returnValue = 'unsaved'; };</script>"));
+                                            "{ e.preventDefault(); e.returnValue = 'unsaved'; };"
+                                            "onclick = () => { document.title = 'Touched'; };</script>"));
         const QString id = m_app.tabs().activeTabId();
         open(u"/leave.html"_qs, u"Unsaved"_qs);
         if (QTest::currentTestFailed())
             return;
-        // The engine asks only for pages the user has touched.
-        clickPage(id);
+        // The engine asks only for pages the user has touched: the page says
+        // when a click has reached it (a page still settling may miss one).
+        for (int i = 0; i < 10 && m_app.tab(id).title() != u"Touched"_qs; ++i) {
+            clickPage(id);
+            QTest::qWaitFor([&] { return m_app.tab(id).title() == u"Touched"_qs; }, 2000);
+        }
+        QCOMPARE(m_app.tab(id).title(), u"Touched"_qs);
         QQuickItem *dialog = dialogOf(id);
         QVERIFY(dialog);
         const QString next = m_pages.url(u"/linked.html"_qs).toString();
