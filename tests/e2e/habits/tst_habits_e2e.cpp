@@ -157,8 +157,10 @@ private:
             tabs.selectTab(m_b);
             if (QTest::qWaitFor([&] { return !m_app.tab(m_b).isLoading() && m_app.tab(m_b).canGoForward(); }, 20000)) {
                 shell()->goForward();
-                QTest::qWaitFor(
-                    [&] { return m_app.tab(m_b).url() == url(u"/b.html"_qs) && !m_app.tab(m_b).isLoading(); }, 20000);
+                if (!QTest::qWaitFor(
+                        [&] { return m_app.tab(m_b).url() == url(u"/b.html"_qs) && !m_app.tab(m_b).isLoading(); },
+                        20000))
+                    qWarning("tab B did not go forward; it is made again");
             }
         }
         const bool intact = tabs.count() == 3 && tabs.indexOf(m_b) == 1 && m_app.tab(m_b).url() == url(u"/b.html"_qs) &&
@@ -568,6 +570,9 @@ private Q_SLOTS:
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = m_app.item(u"suggestionRow:0"_qs)) && row->isVisible());
         QTRY_COMPARE(omnibox()->suggestions()->count(), 1);
+        // The row drawn for the answer, not one left from the list before.
+        QTRY_VERIFY((row = m_app.item(u"suggestionRow:0"_qs)) && row->isVisible() &&
+                    row->property("url").toString() == url(u"/habit-one.html"_qs));
         click(row);
         QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == url(u"/habit-one.html"_qs) && !m_app.tab(id).isLoading(),
                                  30000);
