@@ -20,6 +20,10 @@ QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
+
+// The dev server that answers accounts and the assistant; the last test
+// stops it.
+DevServerProcess *devServer = nullptr;
 } // namespace
 
 // The new-tab dashboard in the real browser: speed dials pointed at pages on
@@ -296,14 +300,94 @@ private Q_SLOTS:
         m_app.screenshot(u"dashboard-"_qs + QString::fromLatin1(QTest::currentDataTag()));
     }
 
+    // The assistant from the toolbar's button: a typed question gets the dev
+    // server's reply.
+    void toolbarAssistantAnswers()
+    {
+        click(m_app.item(u"aiButton"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(shell()->showAiDrawer(), 5000);
+        AiConversationModel *conversation = drawerConversation();
+        QVERIFY(conversation);
+        const int before = settledRows(conversation);
+        click(m_app.item(u"aiInputField"_qs));
+        type(u"What is new today?"_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(conversation->rowCount(), before + 2, 30000);
+        const AiConversationModel::Entry &reply = conversation->entries().at(before + 1);
+        QVERIFY2(!reply.isError, qPrintable(reply.content));
+        QCOMPARE(reply.content, u"Local assistant: you said \"What is new today?\""_qs);
+        QTest::qWait(400);
+        m_app.screenshot(u"ai-reply"_qs);
+        closeDrawer();
+    }
+
+    // With the service gone the assistant says so, in an error entry, rather
+    // than claiming an answer. Runs last: it stops the dev server.
+    void assistantSaysWhenTheServiceIsGone()
+    {
+        QVERIFY(devServer);
+        devServer->stop();
+        click(m_app.item(u"aiButton"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(shell()->showAiDrawer(), 5000);
+        AiConversationModel *conversation = drawerConversation();
+        QVERIFY(conversation);
+        const int before = settledRows(conversation);
+        click(m_app.item(u"aiInputField"_qs));
+        type(u"Are you there?"_qs);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(conversation->rowCount(), before + 2, 60000);
+        const AiConversationModel::Entry &reply = conversation->entries().at(before + 1);
+        QCOMPARE(reply.role, u"assistant"_qs);
+        QVERIFY(reply.isError);
+        QVERIFY2(reply.content.startsWith(u"Couldn't reach Nuvrel AI: "_qs), qPrintable(reply.content));
+        QVERIFY(!reply.content.contains(u"Connected and active"_qs));
+        QTest::qWait(400);
+        m_app.screenshot(u"ai-failure"_qs);
+    }
+
 private:
+    // The drawer sends the last prompt handed to the shell again when it
+    // opens; waits for that exchange, and returns the rows then shown.
+    int settledRows(AiConversationModel *conversation)
+    {
+        const int settled = shell()->hasPendingAiPrompt() ? 3 : 1;
+        if (!QTest::qWaitFor([&] { return conversation->rowCount() >= settled; }, 60000))
+            qWarning("the drawer's first exchange did not end");
+        return conversation->rowCount();
+    }
+
+    AiConversationModel *drawerConversation()
+    {
+        AiConversationModel *conversation = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                QQuickItem *drawer = m_app.item(u"aiAssistantDrawer"_qs);
+                conversation = drawer ? drawer->property("conversation").value<AiConversationModel *>() : nullptr;
+                return conversation != nullptr;
+            },
+            10000);
+        return conversation;
+    }
+
     ShellFixture m_app;
     PageServer m_pages;
 };
 
+// As runShellSuite, keeping hold of the dev server so that a test can stop it.
 int main(int argc, char *argv[])
 {
-    return runShellSuite<HomeE2ETest>(argc, argv);
+    QTemporaryDir root;
+    StartupOptions options;
+    options.profileDir = root.filePath(u"profile"_qs);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    AppServices::prepareProcess(options);
+    QGuiApplication app(argc, argv);
+    const std::unique_ptr<DevServerProcess> accounts = startAccountsServer();
+    if (!accounts)
+        return 1;
+    devServer = accounts.get();
+    HomeE2ETest suite(options);
+    return QTest::qExec(&suite, argc, argv);
 }
 
 #include "tst_home_e2e.moc"
