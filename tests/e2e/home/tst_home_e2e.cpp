@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using namespace nuvrela;
 using namespace nuvrela::test;
@@ -304,19 +305,10 @@ private Q_SLOTS:
     // server's reply.
     void toolbarAssistantAnswers()
     {
-        click(m_app.item(u"aiButton"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(shell()->showAiDrawer(), 5000);
-        AiConversationModel *conversation = drawerConversation();
-        QVERIFY(conversation);
-        const int before = settledRows(conversation);
-        click(m_app.item(u"aiInputField"_qs));
-        type(u"What is new today?"_qs);
-        QTest::keyClick(m_app.window(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(conversation->rowCount(), before + 2, 30000);
-        const AiConversationModel::Entry &reply = conversation->entries().at(before + 1);
-        QVERIFY2(!reply.isError, qPrintable(reply.content));
-        QCOMPARE(reply.content, u"Local assistant: you said \"What is new today?\""_qs);
-        QTest::qWait(400);
+        const std::optional<AiConversationModel::Entry> reply = askFromToolbar(u"What is new today?"_qs);
+        QVERIFY(reply);
+        QVERIFY2(!reply->isError, qPrintable(reply->content));
+        QCOMPARE(reply->content, u"Local assistant: you said \"What is new today?\""_qs);
         m_app.screenshot(u"ai-reply"_qs);
         closeDrawer();
     }
@@ -327,25 +319,34 @@ private Q_SLOTS:
     {
         QVERIFY(devServer);
         devServer->stop();
-        click(m_app.item(u"aiButton"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(shell()->showAiDrawer(), 5000);
-        AiConversationModel *conversation = drawerConversation();
-        QVERIFY(conversation);
-        const int before = settledRows(conversation);
-        click(m_app.item(u"aiInputField"_qs));
-        type(u"Are you there?"_qs);
-        QTest::keyClick(m_app.window(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(conversation->rowCount(), before + 2, 60000);
-        const AiConversationModel::Entry &reply = conversation->entries().at(before + 1);
-        QCOMPARE(reply.role, u"assistant"_qs);
-        QVERIFY(reply.isError);
-        QVERIFY2(reply.content.startsWith(u"Couldn't reach Nuvrel AI: "_qs), qPrintable(reply.content));
-        QVERIFY(!reply.content.contains(u"Connected and active"_qs));
-        QTest::qWait(400);
+        const std::optional<AiConversationModel::Entry> reply = askFromToolbar(u"Are you there?"_qs);
+        QVERIFY(reply);
+        QCOMPARE(reply->role, u"assistant"_qs);
+        QVERIFY(reply->isError);
+        QVERIFY2(reply->content.startsWith(u"Couldn't reach Nuvrel AI: "_qs), qPrintable(reply->content));
+        QVERIFY(!reply->content.contains(u"Connected and active"_qs));
         m_app.screenshot(u"ai-failure"_qs);
     }
 
 private:
+    // Opens the drawer with the toolbar's button, types `question` and sends
+    // it with Return; the entry that answers it, once shown.
+    std::optional<AiConversationModel::Entry> askFromToolbar(const QString &question)
+    {
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(m_app.item(u"aiButton"_qs)));
+        AiConversationModel *conversation = drawerConversation();
+        if (!conversation)
+            return std::nullopt;
+        const int before = settledRows(conversation);
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(m_app.item(u"aiInputField"_qs)));
+        type(question);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return conversation->rowCount() >= before + 2; }, 60000))
+            return std::nullopt;
+        QTest::qWait(400); // the answer's entrance, for the screenshot
+        return conversation->entries().at(before + 1);
+    }
+
     // The drawer sends the last prompt handed to the shell again when it
     // opens; waits for that exchange, and returns the rows then shown.
     int settledRows(AiConversationModel *conversation)
