@@ -340,7 +340,7 @@ private Q_SLOTS:
     }
 
     // "LOGOUT / SIGN OUT" hides the dialog, then signs out: the login screen
-    // follows. Runs last, as it leaves the browser signed out.
+    // follows. Runs last.
     void logoutClosesThenSignsOut()
     {
         bool shownAtLogout = true;
@@ -361,6 +361,10 @@ private Q_SLOTS:
         QVERIFY(m_app.waitForLoginScreen());
         QVERIFY(!item(u"settingsModal"_qs));
         m_app.screenshot(u"settings-logout-login"_qs);
+        // Signed in again, the suite ends with a shell on screen as every
+        // other suite does: tearing the fixture down after the shell had
+        // gone made the web engine crash at exit (after all tests passed).
+        QVERIFY(m_app.signUp(ShellFixture::uniqueEmail()));
     }
 
 private:
