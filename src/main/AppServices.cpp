@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "AmbientClock.h"
 #include "AppConfig.h"
 #include "AppTheme.h"
 #include "AuthProviders.h"
@@ -179,6 +180,8 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         QString error;
         if (!m_window->initialize(&error))
             throw StartupException({QStringLiteral("window control"), error});
+        // The ornaments take a slower pace on a renderer that draws on the CPU.
+        AmbientClock::instance()->followRenderer(m_window->window());
 
         // Step 3: options and show-then-focus, applied once the root window
         // exists; start-up does not wait for it.

@@ -19,6 +19,14 @@ Item {
     implicitWidth: extent
     implicitHeight: extent
 
+    // Both motions follow the ambient clock, which paces every ornament
+    // together at a modest frame rate; they stop while the logo is hidden
+    // or its window minimised.
+    AmbientTicker {
+        id: ambient
+        running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Minimized
+    }
+
     // Layer 1: the orbital ring, one even clockwise turn every 12 s.
     OrbitalRing {
         id: ring
@@ -27,14 +35,7 @@ Item {
         width: implicitWidth
         height: implicitHeight
         canvasSize: root.extent
-
-        NumberAnimation on rotation {
-            from: 0
-            to: 360
-            duration: 12000
-            loops: Animation.Infinite
-            running: root.visible
-        }
+        rotation: (ambient.elapsed % 12000) / 12000 * 360
     }
 
     // Layer 2: the halo, breathing between 0.9 and 1.15 over 1.8 s each way.
@@ -46,28 +47,26 @@ Item {
         height: width
         horizontalRadius: width / 2
         verticalRadius: height / 2
-        scale: 0.9
+        scale: {
+            const t = ambient.elapsed % 3600;
+            return t < 1800 ? 0.9 + 0.25 * t / 1800 : 1.15 - 0.25 * (t - 1800) / 1800;
+        }
         gradient: Gradient {
             GradientStop { position: 0.0; color: Qt.rgba(0, 0.949, 0.996, 0.35) }
             GradientStop { position: 0.5; color: Qt.rgba(0.498, 0, 1, 0.15) }
             GradientStop { position: 1.0; color: "transparent" }
         }
-
-        SequentialAnimation on scale {
-            loops: Animation.Infinite
-            running: root.visible
-            NumberAnimation { from: 0.9; to: 1.15; duration: 1800; easing.type: Easing.Linear }
-            NumberAnimation { from: 1.15; to: 0.9; duration: 1800; easing.type: Easing.Linear }
-        }
     }
 
-    // Layer 3: the core disc with its two glows and the icon.
+    // Layer 3: the core disc with its two glows (still, so drawn once and
+    // kept) and the icon.
     RectangularGlow {
         anchors.fill: disc
         cornerRadius: root.size / 2 + glowRadius
         glowRadius: 32
         spread: 4 / 32
         color: Qt.rgba(0.498, 0, 1, 0.4)
+        cached: true
     }
 
     RectangularGlow {
@@ -76,6 +75,7 @@ Item {
         glowRadius: 18
         spread: 2 / 18
         color: Qt.rgba(0, 0.949, 0.996, 0.5)
+        cached: true
     }
 
     Item {

@@ -83,4 +83,12 @@ void ParticleField::step(const QSizeF &size, ParticleFrame *frame)
     }
 }
 
+void ParticleField::advance(int steps)
+{
+    for (int i = 0; i < steps; ++i) {
+        for (Particle &p : m_particles)
+            p.update();
+    }
+}
+
 } // namespace nuvrela

@@ -73,6 +73,8 @@ public:
     // moved) particle closer than 120 px, in its own colour with opacity
     // (1 - d / 120) * 0.15. `frame` is cleared first and its storage reused.
     void step(const QSizeF &size, ParticleFrame *frame);
+    // Moves every particle `steps` steps without laying out a frame.
+    void advance(int steps);
 
     // The four colours a particle may take, each equally likely.
     static const std::vector<QColor> &palette();

@@ -1,5 +1,7 @@
 #include "ParticleLayer.h"
 
+#include "AmbientClock.h"
+
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
@@ -98,6 +100,8 @@ ParticleLayer::~ParticleLayer()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_running)
+        AmbientClock::instance()->unsubscribe(this);
 }
 
 void ParticleLayer::setParticleCount(int count)
@@ -145,16 +149,11 @@ void ParticleLayer::watchWindow(QQuickWindow *window)
     if (m_window)
         m_window->removeEventFilter(this);
     disconnect(m_visibilityConnection);
-    disconnect(m_swapConnection);
     m_window = window;
     if (!window)
         return;
     window->installEventFilter(this);
     m_visibilityConnection = connect(window, &QWindow::visibilityChanged, this, &ParticleLayer::updateRunning);
-    // The next step is asked for once a frame is on screen, so the field moves
-    // at the display's pace and stops the moment frames stop being shown.
-    m_swapConnection =
-        connect(window, &QQuickWindow::frameSwapped, this, &ParticleLayer::onFrameSwapped, Qt::QueuedConnection);
 }
 
 void ParticleLayer::setPaused(bool paused)
@@ -173,16 +172,21 @@ void ParticleLayer::updateRunning()
     const bool running = m_shown && !m_paused;
     if (running != m_running) {
         m_running = running;
+        // Frames are asked for at the ambient clock's pace, in step with the
+        // other ornaments, and only while the field is seen to move.
+        AmbientClock *clock = AmbientClock::instance();
+        if (running) {
+            m_tickConnection = connect(clock, &AmbientClock::ticked, this, [this] { update(); });
+            clock->subscribe(this);
+        } else {
+            disconnect(m_tickConnection);
+            clock->unsubscribe(this);
+            m_lastStep = -1;
+        }
         Q_EMIT runningChanged();
     }
     // Also when stopping: the next sync replaces the drawing by nothing.
     update();
-}
-
-void ParticleLayer::onFrameSwapped()
-{
-    if (m_running)
-        update();
 }
 
 QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
@@ -210,6 +214,13 @@ QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // Paused: the last frame stays as it is (one step first if there is none).
     if (!m_running && geometry->vertexCount() != 0)
         return node;
+    // The particles' speeds are steps of a 60 Hz display: a frame drawn at
+    // the clock's slower pace takes as many steps as fit in the time since
+    // the last one, so the field drifts at the same speed at any frame rate.
+    const qint64 now = AmbientClock::instance()->now();
+    const int steps = m_lastStep < 0 ? 1 : AmbientClock::stepsFor(double(now - m_lastStep));
+    m_lastStep = now;
+    m_field->advance(steps - 1);
     m_field->step(size(), &m_frame);
     ++m_frameCount;
     m_drawnDots = int(m_frame.dots.size());

@@ -11,9 +11,10 @@
 namespace nuvrela {
 
 // The moving layer of the particle backdrop: dots and the faint lines between
-// close ones, drawn as scene-graph geometry. Every painted frame advances the
-// field by one step and asks for the next frame; while the item is hidden, its
-// window minimised or not exposed, it asks for no frames and draws nothing.
+// close ones, drawn as scene-graph geometry. It asks for a frame on every tick
+// of the ambient clock and each painted frame advances the field by the
+// display-rate steps since the last one; while the item is hidden, its window
+// minimised or not exposed, it asks for no frames and draws nothing.
 class ParticleLayer : public QQuickItem
 {
     Q_OBJECT
@@ -61,14 +62,14 @@ protected:
 private:
     void watchWindow(QQuickWindow *window);
     void updateRunning();
-    void onFrameSwapped();
 
     int m_particleCount = 0;
     std::unique_ptr<ParticleField> m_field;
     ParticleFrame m_frame;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_visibilityConnection;
-    QMetaObject::Connection m_swapConnection;
+    QMetaObject::Connection m_tickConnection;
+    qint64 m_lastStep = -1;
     bool m_shown = false;
     bool m_paused = false;
     bool m_running = false;

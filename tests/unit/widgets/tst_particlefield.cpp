@@ -171,6 +171,28 @@ private Q_SLOTS:
         QCOMPARE(field.particles()[0].x, 0.25);
     }
 
+    // A frame drawn at a slower pace first moves the field by the steps it
+    // missed: the same places as stepping once per missed frame, wrap included.
+    void advancingMatchesSteppingOneByOne()
+    {
+        Particle a = at(0.9995, 0.5);
+        a.vx = 0.0004;
+        Particle b = at(0.3, 0.0005);
+        b.vy = -0.0004;
+        ParticleField stepped({a, b});
+        ParticleField advanced({a, b});
+        ParticleFrame frame;
+        for (int i = 0; i < 3; ++i)
+            stepped.step(kArea, &frame);
+        advanced.advance(2);
+        advanced.step(kArea, &frame);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(advanced.particles()[i].x, stepped.particles()[i].x);
+            QCOMPARE(advanced.particles()[i].y, stepped.particles()[i].y);
+        }
+        QCOMPARE(stepped.particles()[0].x, 0.0004);
+    }
+
     void everyPairIsCheckedOnce()
     {
         // Five particles within a few pixels: all 10 pairs are joined, once each.

@@ -1,0 +1,100 @@
+#include "AmbientClock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nuvrela;
+
+class TestAmbientClock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cpuRenderers_data()
+    {
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("cpu");
+        QTest::newRow("mesa llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
+        QTest::newRow("mesa softpipe") << QByteArray("softpipe") << true;
+        QTest::newRow("swiftshader") << QByteArray("Google SwiftShader") << true;
+        QTest::newRow("windows without a driver") << QByteArray("GDI Generic") << true;
+        QTest::newRow("intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
+        QTest::newRow("nvidia") << QByteArray("NVIDIA GeForce RTX 3060/PCIe/SSE2") << false;
+        QTest::newRow("virgl, a GPU behind a VM") << QByteArray("virgl (AMD Radeon RX 6600)") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void cpuRenderers()
+    {
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, cpu);
+        QCOMPARE(AmbientClock::isCpuRenderer(renderer), cpu);
+    }
+
+    // A frame takes the 60 Hz steps that fit in the time since the last one.
+    void stepsForElapsedTime_data()
+    {
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("no time") << 0.0 << 1;
+        QTest::newRow("negative") << -5.0 << 1;
+        QTest::newRow("not a number") << std::nan("") << 1;
+        QTest::newRow("one display frame") << 16.7 << 1;
+        QTest::newRow("30 Hz") << 33.0 << 2;
+        QTest::newRow("15 Hz") << 66.0 << 4;
+        QTest::newRow("a stall catches up only a little") << 1000.0 << 4;
+    }
+
+    void stepsForElapsedTime()
+    {
+        QFETCH(double, elapsed);
+        QFETCH(int, steps);
+        QCOMPARE(AmbientClock::stepsFor(elapsed), steps);
+    }
+
+    // The clock runs only while someone listens; a ticker's time grows only
+    // while it runs and carries on from where it stopped.
+    void tickerFollowsTheClockOnlyWhileRunning()
+    {
+        AmbientClock *clock = AmbientClock::instance();
+        QVERIFY(!clock->isRunning());
+        AmbientTicker ticker;
+        ticker.setRunning(true);
+        QVERIFY(clock->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(ticker.elapsed() >= 100, 5000);
+
+        ticker.setRunning(false);
+        QVERIFY(!clock->isRunning());
+        const double stopped = ticker.elapsed();
+        QTest::qWait(3 * clock->interval());
+        QCOMPARE(ticker.elapsed(), stopped);
+
+        ticker.setRunning(true);
+        QSignalSpy spy(&ticker, &AmbientTicker::elapsedChanged);
+        QVERIFY(spy.wait(5000));
+        // No jump by the time it was stopped.
+        QVERIFY2(ticker.elapsed() - stopped < 2 * clock->interval() + 50,
+                 qPrintable(QString::number(ticker.elapsed() - stopped)));
+    }
+
+    void twoListenersShareOneClock()
+    {
+        AmbientClock *clock = AmbientClock::instance();
+        AmbientTicker a;
+        AmbientTicker b;
+        a.setRunning(true);
+        b.setRunning(true);
+        a.setRunning(false);
+        QVERIFY(clock->isRunning());
+        b.setRunning(false);
+        QVERIFY(!clock->isRunning());
+        {
+            AmbientTicker dropped;
+            dropped.setRunning(true);
+        }
+        QVERIFY2(!clock->isRunning(), "a ticker destroyed while running lets the clock stop");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAmbientClock)
+#include "tst_ambientclock.moc"
