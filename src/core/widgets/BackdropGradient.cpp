@@ -1,16 +1,55 @@
 #include "BackdropGradient.h"
 
-#include <QPainter>
-#include <QQuickWindow>
-#include <QRadialGradient>
-#include <QSGImageNode>
+#include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace nuvrela {
 
 namespace {
-// The gradients have no detail finer than many pixels, so half the
-// resolution, filtered smoothly, looks the same at a quarter of the cost.
-constexpr qreal kResolution = 0.5;
+
+struct Rgba
+{
+    double r, g, b, a; // premultiplied, 0..1
+};
+
+Rgba fromRgb(QRgb c, double alpha = 1.0)
+{
+    return {qRed(c) / 255.0 * alpha, qGreen(c) / 255.0 * alpha, qBlue(c) / 255.0 * alpha, alpha};
+}
+
+Rgba mix(const Rgba &a, const Rgba &b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Rgba over(const Rgba &top, const Rgba &under)
+{
+    const double k = 1.0 - top.a;
+    return {top.r + under.r * k, top.g + under.g * k, top.b + under.b * k, top.a + under.a * k};
+}
+
+// A circle filled with a radial gradient from `rgb` at 12 % opacity in its
+// centre to nothing at its rim.
+Rgba glow(const QPointF &centre, double radius, QRgb rgb, const QPointF &p)
+{
+    const double d = std::hypot(p.x() - centre.x(), p.y() - centre.y()) / radius;
+    if (d >= 1.0)
+        return {0, 0, 0, 0};
+    return fromRgb(rgb, 0.12 * (1.0 - d));
+}
+
+// Opaque: the renderer draws it in its opaque pass, without blending.
+class OpaqueVertexColorMaterial : public QSGVertexColorMaterial
+{
+public:
+    OpaqueVertexColorMaterial() { setFlag(Blending, false); }
+};
+
 } // namespace
 
 BackdropGradient::BackdropGradient(QQuickItem *parent)
@@ -19,40 +58,126 @@ BackdropGradient::BackdropGradient(QQuickItem *parent)
     setFlag(ItemHasContents);
 }
 
-QImage BackdropGradient::render(const QSizeF &size, qreal scale)
+namespace {
+
+Rgba baseAt(const QSizeF &size, const QPointF &point)
 {
-    const QSize pixels(std::max(1, qCeil(size.width() * scale)), std::max(1, qCeil(size.height() * scale)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    const qreal w = size.width();
-    const qreal h = size.height();
+    // Centred a fifth of the way in from the top left, reaching 1.5 times
+    // the shorter side, three evenly spaced stops; beyond the radius the last
+    // colour continues.
+    const double w = size.width();
+    const double h = size.height();
+    const double radius = 1.5 * std::min(w, h);
+    const double t = radius > 0 ? std::min(1.0, std::hypot(point.x() - 0.2 * w, point.y() - 0.2 * h) / radius) : 1.0;
+    const Rgba stops[] = {fromRgb(0xFF0F172A), fromRgb(0xFF090D16), fromRgb(0xFF030712)};
+    return t < 0.5 ? mix(stops[0], stops[1], t / 0.5) : mix(stops[1], stops[2], (t - 0.5) / 0.5);
+}
 
-    // Base: centred at a fifth of the way in from the top left, reaching 1.5
-    // times the shorter side; beyond that the last colour continues.
-    QRadialGradient base(QPointF(0.2 * w, 0.2 * h), 1.5 * std::min(w, h));
-    base.setColorAt(0.0, QColor::fromRgba(0xFF0F172A));
-    base.setColorAt(0.5, QColor::fromRgba(0xFF090D16));
-    base.setColorAt(1.0, QColor::fromRgba(0xFF030712));
-    base.setSpread(QGradient::PadSpread);
-    painter.fillRect(QRectF(0, 0, w, h), base);
+// The cyan glow's box starts 100 px outside the top left corner and is 400
+// px wide; the purple one's ends 100 px outside the bottom right, 450 wide.
+struct GlowShape
+{
+    QPointF centre;
+    double radius;
+    QRgb rgb;
+};
 
-    const auto glow = [&painter](const QRectF &box, QRgb rgb) {
-        QColor centre = QColor::fromRgba(rgb);
-        centre.setAlphaF(0.12f);
-        QColor rim = centre;
-        rim.setAlpha(0);
-        QRadialGradient gradient(box.center(), box.width() / 2);
-        gradient.setColorAt(0.0, centre);
-        gradient.setColorAt(1.0, rim);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(box);
+GlowShape glowShape(const QSizeF &size, BackdropGradient::Glow which)
+{
+    if (which == BackdropGradient::Glow::Cyan)
+        return {QPointF(-100 + 200, -100 + 200), 200, 0xFF00F2FE};
+    return {QPointF(size.width() + 100 - 225, size.height() + 100 - 225), 225, 0xFF7F00FF};
+}
+
+QRgb toRgb(const Rgba &c)
+{
+    const auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return qRgba(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+}
+
+int cellsAlong(double extent)
+{
+    return std::max(1, int(std::ceil(extent / BackdropGradient::kCell)));
+}
+
+} // namespace
+
+QRgb BackdropGradient::baseColorAt(const QSizeF &size, const QPointF &point)
+{
+    return toRgb(baseAt(size, point));
+}
+
+QRgb BackdropGradient::colorAt(const QSizeF &size, const QPointF &point)
+{
+    Rgba c = baseAt(size, point);
+    for (const Glow which : {Glow::Cyan, Glow::Purple}) {
+        const GlowShape g = glowShape(size, which);
+        c = over(glow(g.centre, g.radius, g.rgb, point), c);
+    }
+    return toRgb(c);
+}
+
+int BackdropGradient::baseVertexCount(const QSizeF &size)
+{
+    if (size.isEmpty())
+        return 0;
+    return cellsAlong(size.width()) * cellsAlong(size.height()) * 6;
+}
+
+void BackdropGradient::fillBase(const QSizeF &size, QSGGeometry::ColoredPoint2D *vertices)
+{
+    if (size.isEmpty())
+        return;
+    const int columns = cellsAlong(size.width());
+    const int rows = cellsAlong(size.height());
+    // The grid's points: the last column and row lie on the far edges.
+    std::vector<QPointF> points;
+    std::vector<QRgb> colors;
+    points.reserve(size_t(columns + 1) * size_t(rows + 1));
+    colors.reserve(points.capacity());
+    for (int j = 0; j <= rows; ++j) {
+        const double y = std::min(j * kCell, size.height());
+        for (int i = 0; i <= columns; ++i) {
+            const QPointF p(std::min(i * kCell, size.width()), y);
+            points.push_back(p);
+            colors.push_back(baseColorAt(size, p));
+        }
+    }
+    QSGGeometry::ColoredPoint2D *v = vertices;
+    const auto put = [&](int i, int j) {
+        const size_t k = size_t(j) * size_t(columns + 1) + size_t(i);
+        const QRgb c = colors[k];
+        v->set(float(points[k].x()), float(points[k].y()), uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), 255);
+        ++v;
     };
-    glow(QRectF(-100, -100, 400, 400), 0xFF00F2FE);
-    glow(QRectF(w + 100 - 450, h + 100 - 450, 450, 450), 0xFF7F00FF);
-    return image;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < columns; ++i) {
+            put(i, j);
+            put(i + 1, j);
+            put(i, j + 1);
+            put(i + 1, j);
+            put(i + 1, j + 1);
+            put(i, j + 1);
+        }
+    }
+}
+
+void BackdropGradient::fillGlow(const QSizeF &size, Glow which, QSGGeometry::ColoredPoint2D *vertices)
+{
+    const GlowShape g = glowShape(size, which);
+    const Rgba centre = fromRgb(g.rgb, 0.12);
+    const QRgb c = toRgb(centre);
+    QSGGeometry::ColoredPoint2D *v = vertices;
+    for (int i = 0; i < kGlowSegments; ++i) {
+        const double a0 = 2 * std::numbers::pi * i / kGlowSegments;
+        const double a1 = 2 * std::numbers::pi * (i + 1) / kGlowSegments;
+        (v++)->set(float(g.centre.x()), float(g.centre.y()), uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)),
+                   uchar(qAlpha(c)));
+        (v++)->set(float(g.centre.x() + g.radius * std::cos(a0)), float(g.centre.y() + g.radius * std::sin(a0)), 0, 0,
+                   0, 0);
+        (v++)->set(float(g.centre.x() + g.radius * std::cos(a1)), float(g.centre.y() + g.radius * std::sin(a1)), 0, 0,
+                   0, 0);
+    }
 }
 
 void BackdropGradient::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -70,20 +195,37 @@ QSGNode *BackdropGradient::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
         delete oldNode;
         return nullptr;
     }
-    auto *node = static_cast<QSGImageNode *>(oldNode);
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
+    QSGNode *root = oldNode;
+    if (!root) {
+        root = new QSGNode;
+        for (int i = 0; i < 3; ++i) {
+            auto *node = new QSGGeometryNode;
+            auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
+            geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+            node->setGeometry(geometry);
+            node->setFlag(QSGNode::OwnsGeometry);
+            // The base is opaque and drawn without blending; the glows blend.
+            node->setMaterial(i == 0 ? new OpaqueVertexColorMaterial : new QSGVertexColorMaterial);
+            node->setFlag(QSGNode::OwnsMaterial);
+            root->appendChildNode(node);
+        }
         m_sizeChanged = true;
     }
     if (m_sizeChanged) {
         m_sizeChanged = false;
-        const qreal scale = kResolution * window()->effectiveDevicePixelRatio();
-        node->setTexture(window()->createTextureFromImage(render(size(), scale)));
+        auto *base = static_cast<QSGGeometryNode *>(root->childAtIndex(0));
+        base->geometry()->allocate(baseVertexCount(size()));
+        fillBase(size(), base->geometry()->vertexDataAsColoredPoint2D());
+        base->markDirty(QSGNode::DirtyGeometry);
+        const Glow glows[] = {Glow::Cyan, Glow::Purple};
+        for (int i = 0; i < 2; ++i) {
+            auto *node = static_cast<QSGGeometryNode *>(root->childAtIndex(i + 1));
+            node->geometry()->allocate(kGlowVertices);
+            fillGlow(size(), glows[i], node->geometry()->vertexDataAsColoredPoint2D());
+            node->markDirty(QSGNode::DirtyGeometry);
+        }
     }
-    node->setRect(boundingRect());
-    return node;
+    return root;
 }
 
 } // namespace nuvrela

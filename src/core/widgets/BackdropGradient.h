@@ -1,25 +1,46 @@
 #pragma once
 
-#include <QImage>
+#include <QColor>
 #include <QQuickItem>
+#include <QSGGeometry>
 #include <QtQml/qqmlregistration.h>
 
 namespace nuvrela {
 
 // The still part of the particle backdrop: the dark radial base and the cyan
-// and purple glows in opposite corners. Painted into an image only when the
-// size changes; every other frame reuses the texture.
+// and purple glows in opposite corners, as vertex-coloured triangles built
+// only when the size changes. The base is an opaque coarse grid (its colours
+// change by about one level per cell, so interpolating between grid points
+// matches the exact gradient); each glow is a fan whose colour falls linearly
+// from its centre to its rim, which is exactly the glow's gradient. A software
+// renderer draws this several times faster than a full-window texture, and
+// large cells matter: it pays for every triangle in every tile it touches.
 class BackdropGradient : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
 
 public:
+    // Spacing of the base's grid, in logical pixels.
+    static constexpr double kCell = 160.0;
+    // Segments of a glow's fan.
+    static constexpr int kGlowSegments = 48;
+
     explicit BackdropGradient(QQuickItem *parent = nullptr);
 
-    // The backdrop for an area of `size` logical pixels, drawn at `scale`
-    // image pixels per logical pixel.
-    static QImage render(const QSizeF &size, qreal scale);
+    // The exact colour of the backdrop at `point` in an area of `size`, the
+    // base with both glows over it (always opaque).
+    static QRgb colorAt(const QSizeF &size, const QPointF &point);
+    // The base alone (without glows) at `point`.
+    static QRgb baseColorAt(const QSizeF &size, const QPointF &point);
+
+    // The base's triangles covering `size`: six vertices per grid cell.
+    static int baseVertexCount(const QSizeF &size);
+    static void fillBase(const QSizeF &size, QSGGeometry::ColoredPoint2D *vertices);
+    // One glow's fan: three vertices per segment, premultiplied colours.
+    static constexpr int kGlowVertices = kGlowSegments * 3;
+    enum class Glow { Cyan, Purple };
+    static void fillGlow(const QSizeF &size, Glow which, QSGGeometry::ColoredPoint2D *vertices);
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;

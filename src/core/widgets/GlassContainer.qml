@@ -31,6 +31,14 @@ Item {
     // The item that lies behind the panel; its pixels are blurred. When
     // null the panel draws only its fill.
     property Item backdrop: null
+    // Keeps the finished glass (blur, shadow, rounded clip, fill and border)
+    // in one texture, redrawn only when one of them changes, so a frame that
+    // changes nothing of it draws one textured rectangle instead of running
+    // the clip's shader and blending the fill again. Costs a texture of the
+    // panel's size and an extra pass whenever the glass changes: leave it off
+    // for a panel over a backdrop that keeps moving. On by default when there
+    // is no backdrop, as nothing behind can then change the glass.
+    property bool cached: backdrop === null
 
     readonly property bool hovered: hoverHandler.hovered
     readonly property bool hasBorderColor: borderColor !== undefined && borderColor !== null
@@ -85,53 +93,60 @@ Item {
             anchors.rightMargin: root.rightMargin
             anchors.bottomMargin: root.bottomMargin
 
-            // Backdrop blur and shadow, clipped to the rounded rectangle.
             Item {
-                id: clipped
+                id: glass
                 anchors.fill: parent
-                layer.enabled: true
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle {
-                        width: clipped.width
-                        height: clipped.height
-                        radius: root.borderRadius
+                layer.enabled: root.cached
+                layer.smooth: true
+
+                // Backdrop blur and shadow, clipped to the rounded rectangle.
+                Item {
+                    id: clipped
+                    anchors.fill: parent
+                    layer.enabled: true
+                    layer.effect: OpacityMask {
+                        maskSource: Rectangle {
+                            width: clipped.width
+                            height: clipped.height
+                            radius: root.borderRadius
+                        }
+                    }
+
+                    Loader {
+                        anchors.fill: parent
+                        active: root.backdrop !== null && root.blur > 0
+                        sourceComponent: BackdropBlur {
+                            backdrop: root.backdrop
+                            target: panel
+                            sigma: root.blur
+                        }
+                    }
+
+                    RectangularGlow {
+                        id: shadow
+                        anchors.fill: parent
+                        cornerRadius: root.borderRadius
+                        color: root.currentShadowColor
+                        glowRadius: root.currentShadowRadius
+                        spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
+
+                        Behavior on color { ColorAnimation { duration: 200 } }
+                        Behavior on glowRadius { NumberAnimation { duration: 200 } }
                     }
                 }
 
-                Loader {
+                Rectangle {
+                    id: fill
                     anchors.fill: parent
-                    active: root.backdrop !== null && root.blur > 0
-                    sourceComponent: BackdropBlur {
-                        backdrop: root.backdrop
-                        target: panel
-                        sigma: root.blur
-                    }
-                }
-
-                RectangularGlow {
-                    id: shadow
-                    anchors.fill: parent
-                    cornerRadius: root.borderRadius
-                    color: root.currentShadowColor
-                    glowRadius: root.currentShadowRadius
-                    spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
+                    radius: root.borderRadius
+                    color: root.currentFill
+                    border.width: root.currentBorderWidth
+                    border.color: root.currentBorderColor
 
                     Behavior on color { ColorAnimation { duration: 200 } }
-                    Behavior on glowRadius { NumberAnimation { duration: 200 } }
+                    Behavior on border.width { NumberAnimation { duration: 200 } }
+                    Behavior on border.color { ColorAnimation { duration: 200 } }
                 }
-            }
-
-            Rectangle {
-                id: fill
-                anchors.fill: parent
-                radius: root.borderRadius
-                color: root.currentFill
-                border.width: root.currentBorderWidth
-                border.color: root.currentBorderColor
-
-                Behavior on color { ColorAnimation { duration: 200 } }
-                Behavior on border.width { NumberAnimation { duration: 200 } }
-                Behavior on border.color { ColorAnimation { duration: 200 } }
             }
 
             Item {

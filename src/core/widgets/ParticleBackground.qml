@@ -17,8 +17,14 @@ Item {
     property bool paused: false
 
     readonly property alias particleLayer: particles
+    // The still layers alone (gradient and glows): what a glass panel over
+    // this backdrop should blur. Blurred as much as glass blurs, the dots
+    // and lines vanish (a dot's light spreads over a thousand pixels), so
+    // leaving them out looks the same and spares re-blurring on every frame.
+    readonly property alias stillLayer: gradient
 
     BackdropGradient {
+        id: gradient
         anchors.fill: parent
         visible: !root.covered
     }

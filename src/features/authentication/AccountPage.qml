@@ -50,7 +50,10 @@ Rectangle {
                 y: Math.max(24, (scroller.height - height) / 2)
                 width: 440
                 height: implicitHeight
-                backdrop: background
+                // Over the backdrop's still layers, the glass never needs
+                // re-blurring and is kept as one texture.
+                backdrop: background.stillLayer
+                cached: true
                 fillOpacity: 0.1
                 borderRadius: 24
                 padding: 40

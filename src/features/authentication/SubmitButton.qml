@@ -25,6 +25,8 @@ Item {
         glowRadius: 10
         spread: 0.1
         color: Qt.rgba(0, 0.949, 0.996, area.containsMouse && !root.busy ? 0.45 : 0.3)
+        // Drawn again only when the hover changes it, not in every frame.
+        cached: true
     }
 
     Rectangle {

@@ -77,8 +77,10 @@ private:
         return login && login->isVisible();
     }
 
-    // Waits until the entrance animations have settled.
-    void settle() { QTest::qWait(1200); }
+    // Waits until the entrance animations have settled: the login screen's
+    // staggered entrance ends about 1.1 s after it appears, and slow software
+    // frames can stretch it a little.
+    void settle() { QTest::qWait(2000); }
 
 private Q_SLOTS:
     void initTestCase()
