@@ -37,6 +37,11 @@ WallpaperBackground::WallpaperBackground(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setOpaquePainting(true);
+    // The texture is painted at the item's size in device pixels and drawn
+    // one texel to one pixel, so nearest filtering shows exactly the same
+    // picture; a software renderer draws it markedly faster than a smoothly
+    // filtered one.
+    setSmooth(false);
 }
 
 void WallpaperBackground::setWallpaper(DashboardState::Wallpaper wallpaper)
