@@ -17,24 +17,35 @@ QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// The dialog named `name` while it is on screen: a dialog may stay in the
+// window, hidden, between openings.
+QQuickItem *shownDialog(ShellFixture &app, const QString &name)
+{
+    QQuickItem *dialog = app.item(name);
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
 void printSummary(const char *name, QList<double> samples)
 {
     if (samples.isEmpty()) {
         std::printf("%-34s no samples\n", name);
         return;
     }
+    const double first = samples.first();
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) { return samples.at(qMin(samples.size() - 1, qsizetype(q * samples.size()))); };
-    std::printf("%-34s n=%-4lld median=%7.2f ms  p95=%7.2f ms  max=%7.2f ms\n", name, qint64(samples.size()), at(0.5),
-                at(0.95), samples.last());
+    std::printf("%-34s n=%-4lld first=%7.2f ms  median=%7.2f ms  p95=%7.2f ms  max=%7.2f ms\n", name,
+                qint64(samples.size()), first, at(0.5), at(0.95), samples.last());
     std::fflush(stdout);
 }
 
 // Milliseconds from a click on `buttonName` until the window has swapped
-// the first frame in which the dialog `dialogName` exists; `prepare` runs
+// the first frame in which the dialog `dialogName` is shown; `prepare` runs
 // untimed before each click, and the dialog is then closed through `close`.
+// `handled` gets the time the click itself took to deliver.
 QList<double> measureOpening(ShellFixture &app, const QString &buttonName, const QString &dialogName,
-                             const std::function<void()> &prepare, const std::function<void()> &close, int rounds)
+                             const std::function<void()> &prepare, const std::function<void()> &close, int rounds,
+                             QList<double> *handled = nullptr)
 {
     QList<double> samples;
     QQuickWindow *window = app.window();
@@ -47,18 +58,20 @@ QList<double> measureOpening(ShellFixture &app, const QString &buttonName, const
         bool painted = false;
         QElapsedTimer timer;
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            if (!painted && app.item(dialogName)) {
+            if (!painted && shownDialog(app, dialogName)) {
                 painted = true;
                 samples.append(double(timer.nsecsElapsed()) / 1e6);
             }
         });
         timer.start();
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(button));
+        if (handled)
+            handled->append(double(timer.nsecsElapsed()) / 1e6);
         QTest::qWaitFor([&] { return painted; }, 5000);
         QObject::disconnect(connection);
         QTest::qWait(400);
         close();
-        QTest::qWaitFor([&] { return !app.item(dialogName); }, 5000);
+        QTest::qWaitFor([&] { return !shownDialog(app, dialogName); }, 5000);
         QTest::qWait(200);
     }
     return samples;
@@ -69,17 +82,23 @@ QList<double> measureOpening(ShellFixture &app, const QString &buttonName, const
 // nuvrela-bench-dialogs [ROUNDS]: three tabs with loopback pages, then the
 // shield dialog opened from the toolbar's shield and the settings dialog
 // from the main menu's entry ROUNDS times each (default 30), printing the
-// time from the click to the first frame that shows the dialog. Needs a
-// display; run under Xvfb.
+// time from the click to the first frame that shows the dialog. Signs in
+// against a dev server it starts (nuvrela-devserver beside the binary, or
+// NUVRELA_DEVSERVER). Needs a display; run under Xvfb (open_dialogs.sh).
 int main(int argc, char *argv[])
 {
     QTemporaryDir root;
     StartupOptions options;
     options.profileDir = root.filePath(u"profile"_qs);
+    // No keychain: the session store keeps to memory.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     AppServices::prepareProcess(options);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? args.at(1).toInt() : 30;
+    const std::unique_ptr<DevServerProcess> accounts = startAccountsServer();
+    if (!accounts)
+        return 1;
 
     PageServer pages;
     if (!pages.listen())
@@ -97,9 +116,12 @@ int main(int argc, char *argv[])
     QTest::qWait(1000);
     BrowserShellController *controller = shell.shell();
 
+    QList<double> handled;
     printSummary("shield dialog (click to frame)", measureOpening(
                                                        shell, u"shieldButton"_qs, u"vpnSecurityDialog"_qs, {},
-                                                       [&] { controller->setShowVpnDialog(false); }, rounds));
+                                                       [&] { controller->setShowVpnDialog(false); }, rounds, &handled));
+    printSummary("  of which the click's delivery", handled);
+    handled.clear();
     const auto openMenu = [&] {
         QTest::mouseClick(shell.window(), Qt::LeftButton, {}, centreOf(shell.item(u"mainMenuButton"_qs)));
         QTest::qWaitFor(
@@ -111,8 +133,10 @@ int main(int argc, char *argv[])
         // Past the menu's opening animation.
         QTest::qWait(400);
     };
-    printSummary("settings dialog (click to frame)", measureOpening(
-                                                         shell, u"menuEntry:settings"_qs, u"settingsModal"_qs, openMenu,
-                                                         [&] { controller->setShowSettings(false); }, rounds));
+    printSummary("settings dialog (click to frame)",
+                 measureOpening(
+                     shell, u"menuEntry:settings"_qs, u"settingsModal"_qs, openMenu,
+                     [&] { controller->setShowSettings(false); }, rounds, &handled));
+    printSummary("  of which the click's delivery", handled);
     return 0;
 }

@@ -3,9 +3,12 @@ import Nuvrela.Platform
 import Nuvrela.Settings
 
 // The place of the settings dialog in the shell's content area. The dialog
-// exists only while shown, so each opening starts on the first section with
-// the initial values. The clearing of browsing data lives here, not in the
-// dialog, so closing the dialog never cuts a clearing short.
+// is made once, in the background shortly after the layer appears, and kept
+// hidden between openings: a click only shows it. Each opening starts on
+// the first section with the initial values, as a new dialog would. Asked
+// for before it is ready, it is finished at once. The clearing of browsing
+// data lives here, not in the dialog, so closing the dialog never cuts a
+// clearing short.
 // Kept out of bound component files: Qt 6.4 cannot load a bound inline
 // component through a Loader.
 Item {
@@ -20,7 +23,8 @@ Item {
     // Returns the addresses of the open pages.
     property var openPageUrls: null
 
-    readonly property Item dialog: loader.item
+    // The dialog while it is shown; null while hidden.
+    readonly property Item dialog: shown && loader.status === Loader.Ready ? loader.item : null
     readonly property alias cleaner: cleaner
 
     // The dialog asks to be hidden.
@@ -40,7 +44,32 @@ Item {
         cleaner.clear();
     }
 
+    function showDialog() {
+        // Finishes a background load still under way, or makes it now.
+        loader.asynchronous = false;
+        loader.active = true;
+        loader.item.open();
+    }
+
     objectName: "settingsLayer"
+
+    onShownChanged: {
+        if (shown)
+            showDialog();
+        else if (loader.item)
+            loader.item.hide();
+    }
+    Component.onCompleted: {
+        if (shown)
+            showDialog();
+    }
+
+    // Past the shell's first frames.
+    Timer {
+        interval: 500
+        running: true
+        onTriggered: loader.active = true
+    }
 
     BrowsingDataCleaner {
         id: cleaner
@@ -62,13 +91,14 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        active: root.shown
+        active: false
+        asynchronous: true
         sourceComponent: SettingsModal {
             backdrop: root.backdrop
             clearing: cleaner.busy
-            // Later: the dialog is destroyed when hidden, and the click that
-            // asked for it is still being delivered to it.
-            onClose: Qt.callLater(root.close)
+            onClose: root.close()
+            // Later: the sign-out takes the shell away, and the click that
+            // asked for it is still being delivered.
             onLogout: Qt.callLater(() => {
                 root.close();
                 root.logout();

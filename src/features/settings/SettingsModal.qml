@@ -7,6 +7,7 @@ import Nuvrela.Settings
 // The settings dialog over the shell's content area: a side bar of six
 // sections and the selected section's controls. Its choices live only while
 // it is open. Closed by the close control or a click outside the panel.
+// Hidden until open(); kept between openings, each of which starts afresh.
 Item {
     id: root
 
@@ -27,7 +28,39 @@ Item {
     // Asks for the browsing data to be cleared.
     signal clearBrowsingData()
 
+    // Shows the dialog as a new one would appear: the backdrop as it is now
+    // and the panel growing in. The values were reset when it last closed.
+    function open() {
+        backdropBlur.capture();
+        visible = true;
+        entrance.restart();
+    }
+
+    // Hides the dialog and takes it back to the first section, the initial
+    // values and the top of the section; it then holds no copy of the
+    // backdrop and runs no animation.
+    function hide() {
+        visible = false;
+        entrance.complete();
+        backdropBlur.release();
+        closeLists(root);
+        modalState.reset();
+        scroller.contentY = 0;
+    }
+
+    // Closes any drop-down list left open.
+    function closeLists(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (child.comboBox !== undefined)
+                child.comboBox.popup.close();
+            else
+                closeLists(child);
+        }
+    }
+
     objectName: "settingsModal"
+    visible: false
 
     SettingsModalState {
         id: modalState
@@ -38,14 +71,11 @@ Item {
         objectName: "settingsBackdrop"
         anchors.fill: parent
 
-        Loader {
+        DialogBackdrop {
+            id: backdropBlur
             anchors.fill: parent
-            active: root.backdrop !== null
-            sourceComponent: BackdropBlur {
-                backdrop: root.backdrop
-                target: backdropLayer
-                sigma: 16
-            }
+            backdrop: root.backdrop
+            sigma: 16
         }
         Rectangle {
             anchors.fill: parent
@@ -75,6 +105,8 @@ Item {
         backdrop: backdropLayer
 
         NumberAnimation on scale {
+            id: entrance
+            running: false
             from: 0.92
             to: 1
             duration: 200

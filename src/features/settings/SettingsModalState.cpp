@@ -13,6 +13,35 @@ SettingsModalState::SettingsModalState(QObject *parent)
     , m_searchEngine(searchEngines().first())
 {}
 
+void SettingsModalState::reset()
+{
+    const SettingsModalState fresh;
+    const bool same = m_selectedSection == fresh.m_selectedSection &&
+                      m_trackerBlockingMode == fresh.m_trackerBlockingMode &&
+                      m_fingerprintingProtection == fresh.m_fingerprintingProtection &&
+                      m_cookiePolicy == fresh.m_cookiePolicy && m_httpsUpgrade == fresh.m_httpsUpgrade &&
+                      m_scriptBlocking == fresh.m_scriptBlocking && m_doNotTrack == fresh.m_doNotTrack &&
+                      m_neonGlow == fresh.m_neonGlow && m_particleCanvas == fresh.m_particleCanvas &&
+                      m_particleDensity == fresh.m_particleDensity && m_rewards == fresh.m_rewards &&
+                      m_web3Provider == fresh.m_web3Provider && m_searchEngine == fresh.m_searchEngine;
+    if (same)
+        return;
+    m_selectedSection = fresh.m_selectedSection;
+    m_trackerBlockingMode = fresh.m_trackerBlockingMode;
+    m_fingerprintingProtection = fresh.m_fingerprintingProtection;
+    m_cookiePolicy = fresh.m_cookiePolicy;
+    m_httpsUpgrade = fresh.m_httpsUpgrade;
+    m_scriptBlocking = fresh.m_scriptBlocking;
+    m_doNotTrack = fresh.m_doNotTrack;
+    m_neonGlow = fresh.m_neonGlow;
+    m_particleCanvas = fresh.m_particleCanvas;
+    m_particleDensity = fresh.m_particleDensity;
+    m_rewards = fresh.m_rewards;
+    m_web3Provider = fresh.m_web3Provider;
+    m_searchEngine = fresh.m_searchEngine;
+    Q_EMIT changed();
+}
+
 void SettingsModalState::setSelectedSection(int index)
 {
     if (index < 0 || index >= sectionLabels().size() || index == m_selectedSection)

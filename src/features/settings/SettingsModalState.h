@@ -9,7 +9,8 @@ namespace nuvrela {
 
 // The settings dialog's own state: the chosen section and the value of every
 // control. The values live only while the dialog is open; nothing reads or
-// stores them.
+// stores them. The dialog is kept between openings and resets the state
+// each time it closes.
 class SettingsModalState : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,10 @@ class SettingsModalState : public QObject
 
 public:
     explicit SettingsModalState(QObject *parent = nullptr);
+
+    // Back to the values of a new dialog: the first section and every
+    // control's initial value. Tells `changed` when anything moved.
+    Q_INVOKABLE void reset();
 
     static constexpr double minimumParticleDensity = 10;
     static constexpr double maximumParticleDensity = 80;

@@ -7,10 +7,11 @@ import Nuvrela.Vpn
 // the server location, three protection figures and the status line. The
 // switch is display state only; every change is reported to the shell at
 // once. Closed by the close button or a click on the darkened area.
+// Hidden until open(); kept between openings, each of which starts afresh.
 Item {
     id: root
 
-    // The shell's VPN state when the dialog opens; read once.
+    // The shell's VPN state; read once by each opening.
     required property bool isConnected
     // What lies behind the dialog; blurred.
     property Item backdrop: null
@@ -22,31 +23,51 @@ Item {
 
     // Told after every switch, with the new state.
     signal connectionChanged(bool connected)
-    // Asks the shell to remove the dialog.
+    // Asks the shell to hide the dialog.
     signal close()
 
+    // Shows the dialog as a new one would appear: the counters and the
+    // first server, the shell's switch state, the backdrop as it is now and
+    // the panel growing in.
+    function open() {
+        reset();
+        backdropBlur.capture();
+        visible = true;
+        entrance.restart();
+    }
+
+    // Hides the dialog; it then holds no copy of the backdrop and runs no
+    // animation.
+    function hide() {
+        visible = false;
+        entrance.complete();
+        backdropBlur.release();
+        reset();
+    }
+
+    function reset() {
+        serverSelector.comboBox.popup.close();
+        dialogState.restart(root.isConnected);
+    }
+
     objectName: "vpnSecurityDialog"
+    visible: false
 
     VpnSecurityDialogState {
         id: dialogState
         onConnectionChanged: connected => root.connectionChanged(connected)
     }
 
-    Component.onCompleted: dialogState.start(root.isConnected)
-
     Item {
         id: backdropLayer
         objectName: "vpnBackdrop"
         anchors.fill: parent
 
-        Loader {
+        DialogBackdrop {
+            id: backdropBlur
             anchors.fill: parent
-            active: root.backdrop !== null
-            sourceComponent: BackdropBlur {
-                backdrop: root.backdrop
-                target: backdropLayer
-                sigma: 16
-            }
+            backdrop: root.backdrop
+            sigma: 16
         }
         Rectangle {
             anchors.fill: parent
@@ -78,6 +99,8 @@ Item {
         backdrop: backdropLayer
 
         NumberAnimation on scale {
+            id: entrance
+            running: false
             from: 0.9
             to: 1
             duration: 200

@@ -21,6 +21,19 @@ void VpnSecurityDialogState::start(bool isConnected)
     Q_EMIT changed();
 }
 
+void VpnSecurityDialogState::restart(bool isConnected)
+{
+    m_started = true;
+    if (m_connected == isConnected && m_adsBlocked == initialAdsBlocked &&
+        m_trackersStopped == initialTrackersStopped && m_selectedServer == m_servers.first())
+        return;
+    m_connected = isConnected;
+    m_adsBlocked = initialAdsBlocked;
+    m_trackersStopped = initialTrackersStopped;
+    m_selectedServer = m_servers.first();
+    Q_EMIT changed();
+}
+
 void VpnSecurityDialogState::toggle()
 {
     m_started = true;

@@ -9,7 +9,7 @@ namespace nuvrela {
 
 // Display state of the shield and VPN dialog: the simulated on/off switch,
 // the chosen server location and the protection counters. Nothing here
-// touches the network; the state lives as long as one opening of the dialog.
+// touches the network; each opening of the dialog starts it afresh.
 class VpnSecurityDialogState : public QObject
 {
     Q_OBJECT
@@ -31,6 +31,10 @@ public:
     // Takes the shell's state when the dialog opens; later calls are
     // ignored, since afterwards the dialog is the only place that changes it.
     Q_INVOKABLE void start(bool isConnected);
+    // A new opening: the counters and the first server as at first, the
+    // switch as the shell has it; later start() calls are ignored again.
+    // Reports nothing through connectionChanged().
+    Q_INVOKABLE void restart(bool isConnected);
     // The power orb: inverts the switch; switching on counts 14 more ads and
     // 8 more trackers. Reports the new state through connectionChanged().
     Q_INVOKABLE void toggle();

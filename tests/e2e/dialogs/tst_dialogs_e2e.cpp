@@ -55,6 +55,14 @@ private:
         QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
     }
 
+    // The dialog named `name` while it is on screen: the dialogs stay in
+    // the window, hidden, between openings.
+    QQuickItem *shownDialog(const QString &name)
+    {
+        QQuickItem *dialog = item(name);
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
     // Waits until the dialog's panel has grown to full size and painted.
     QQuickItem *waitForDialog(const QString &name, const QString &panelName)
     {
@@ -62,7 +70,7 @@ private:
         QQuickItem *panel = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
-                    dialog = item(name);
+                    dialog = shownDialog(name);
                     panel = dialog ? ShellFixture::findItem(dialog, panelName) : nullptr;
                     return panel && panel->scale() == 1.0;
                 },
@@ -154,7 +162,7 @@ private Q_SLOTS:
         const QPointF corner = dialog->mapToScene(QPointF(10, 10));
         QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, corner.toPoint());
         QTRY_VERIFY(!shell()->showVpnDialog());
-        QTRY_VERIFY(!item(u"vpnSecurityDialog"_qs));
+        QTRY_VERIFY(!shownDialog(u"vpnSecurityDialog"_qs));
         QVERIFY(!shell()->isVpnActive());
         QVERIFY(shieldColour() != on);
 
@@ -167,7 +175,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shell()->isVpnActive());
         QCOMPARE(shieldColour(), on);
         click(ShellFixture::findItem(dialog, u"vpnCloseButton"_qs));
-        QTRY_VERIFY(!item(u"vpnSecurityDialog"_qs));
+        QTRY_VERIFY(!shownDialog(u"vpnSecurityDialog"_qs));
     }
 
     void settingsSectionsOverPages()
@@ -192,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(shell()->showSettings());
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
         QTRY_VERIFY(!shell()->showSettings());
-        QTRY_VERIFY(!item(u"settingsModal"_qs));
+        QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
     }
 
     // A dialog blurs the whole content area: a side panel open behind it
@@ -254,7 +262,7 @@ private Q_SLOTS:
         shell()->setShowVpnDialog(false);
         shell()->setShowSettings(false);
         shell()->setShowHistoryPanel(false);
-        QTRY_VERIFY(!item(dialogName));
+        QTRY_VERIFY(!shownDialog(dialogName));
         QTRY_VERIFY(!item(u"historyPanel"_qs));
     }
 
@@ -300,7 +308,7 @@ private Q_SLOTS:
 
         // A page of the same site finds no cookie, stored value or database.
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
-        QTRY_VERIFY(!item(u"settingsModal"_qs));
+        QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
         m_app.tabs().addTab();
         openAndWait(u"/cookies.html"_qs, u"jar:"_qs);
         m_app.tabs().addTab();
@@ -334,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(await(db.allHistory()).isEmpty());
 
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
-        QTRY_VERIFY(!item(u"settingsModal"_qs));
+        QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
         m_app.tabs().addTab();
         openAndWait(u"/show.html"_qs, u"jar:|store:|idb:"_qs);
     }
@@ -359,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!shownAtLogout);
         // Signed out, the window holds a fresh login screen and no dialog.
         QVERIFY(m_app.waitForLoginScreen());
-        QVERIFY(!item(u"settingsModal"_qs));
+        QVERIFY(!shownDialog(u"settingsModal"_qs));
         m_app.screenshot(u"settings-logout-login"_qs);
         // Signed in again, the suite ends with a shell on screen as every
         // other suite does: tearing the fixture down after the shell had

@@ -239,13 +239,18 @@ private Q_SLOTS:
         QTest::mouseMove(m_app.window(), QPoint(5, m_app.window()->height() - 5));
         QTest::qWait(300);
         m_app.screenshot(u"dashboard-bottom-cards"_qs);
+        // The dialog stays in the window, hidden, between openings.
+        const auto dialogShown = [&] {
+            QQuickItem *dialog = m_app.item(u"vpnSecurityDialog"_qs);
+            return dialog && dialog->isVisible();
+        };
         click(in(home, u"protectNowButton"_qs));
         QVERIFY(shell()->showVpnDialog());
-        QTRY_VERIFY(m_app.item(u"vpnSecurityDialog"_qs));
+        QTRY_VERIFY(dialogShown());
         QTest::qWait(500);
         m_app.screenshot(u"dashboard-vpn-dialog"_qs);
         shell()->setShowVpnDialog(false);
-        QTRY_VERIFY(!m_app.item(u"vpnSecurityDialog"_qs));
+        QTRY_VERIFY(!dialogShown());
     }
 
     void eachTabHasItsOwnDashboardAndHiddenOnesStandStill()

@@ -32,8 +32,11 @@ Item {
         function shield() {
             return findChild(shell, "shieldButton");
         }
+        // The dialog while it is on screen; it stays in the shell, hidden,
+        // between openings.
         function dialog() {
-            return findChild(shell, "vpnSecurityDialog");
+            const found = findChild(shell, "vpnSecurityDialog");
+            return found && found.visible ? found : null;
         }
         function openDialog() {
             mouseClick(shield());

@@ -1,5 +1,6 @@
 #include "SettingsModalState.h"
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,6 +105,38 @@ private Q_SLOTS:
             QCOMPARE(state.property(name).toBool(), !before);
         }
         QCOMPARE(changed.count(), 6);
+    }
+
+    // The dialog is kept between openings: after a reset every property
+    // reads as on a new state, whatever the user changed before.
+    void resetGivesANewDialogsValues()
+    {
+        SettingsModalState state;
+        QSignalSpy changed(&state, &SettingsModalState::changed);
+        state.reset();
+        QCOMPARE(changed.count(), 0);
+
+        state.setSelectedSection(5);
+        for (const char *name :
+             {"trackerBlockingMode", "fingerprintingProtection", "cookiePolicy", "web3Provider", "searchEngine"}) {
+            const QByteArray list =
+                QByteArray(name) == "cookiePolicy" ? QByteArray("cookiePolicies") : QByteArray(name) + "s";
+            QVERIFY(state.setProperty(name, state.property(list).toStringList().last()));
+        }
+        for (const char *name :
+             {"httpsUpgrade", "scriptBlocking", "doNotTrack", "neonGlow", "particleCanvas", "rewards"})
+            QVERIFY(state.setProperty(name, !state.property(name).toBool()));
+        state.setParticleDensity(71);
+        changed.clear();
+
+        state.reset();
+        QCOMPARE(changed.count(), 1);
+        const SettingsModalState fresh;
+        const QMetaObject *meta = state.metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            QVERIFY2(property.read(&state) == property.read(&fresh), property.name());
+        }
     }
 };
 

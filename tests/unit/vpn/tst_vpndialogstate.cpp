@@ -123,6 +123,52 @@ private Q_SLOTS:
         QCOMPARE(second.trackersStopped(), 890);
         QCOMPARE(second.selectedServer(), QStringLiteral("Frankfurt, Germany (Fastest)"));
     }
+
+    void restartIsANewOpening_data()
+    {
+        QTest::addColumn<bool>("openedConnected");
+        QTest::addColumn<int>("switches");
+        QTest::addColumn<bool>("shellState");
+        QTest::newRow("untouched, shell on") << true << 0 << true;
+        QTest::newRow("switched twice, server chosen") << true << 2 << true;
+        QTest::newRow("switched off, shell off") << true << 1 << false;
+        QTest::newRow("shell changed while closed") << false << 0 << true;
+    }
+
+    // The dialog is kept between openings: a restart shows what a new
+    // dialog opened on the shell's state would, and reports nothing.
+    void restartIsANewOpening()
+    {
+        QFETCH(bool, openedConnected);
+        QFETCH(int, switches);
+        QFETCH(bool, shellState);
+
+        VpnSecurityDialogState state;
+        state.start(openedConnected);
+        for (int i = 0; i < switches; ++i)
+            state.toggle();
+        if (switches > 1)
+            state.selectServer(QStringLiteral("London, UK"));
+        VpnSecurityDialogState fresh;
+        fresh.start(shellState);
+        const bool differed = state.connected() != fresh.connected() || state.adsBlocked() != fresh.adsBlocked() ||
+                              state.selectedServer() != fresh.selectedServer();
+        QSignalSpy reported(&state, &VpnSecurityDialogState::connectionChanged);
+        QSignalSpy changed(&state, &VpnSecurityDialogState::changed);
+        state.restart(shellState);
+
+        QCOMPARE(state.connected(), fresh.connected());
+        QCOMPARE(state.adsBlocked(), fresh.adsBlocked());
+        QCOMPARE(state.trackersStopped(), fresh.trackersStopped());
+        QCOMPARE(state.selectedServer(), fresh.selectedServer());
+        QCOMPARE(state.latencyText(), fresh.latencyText());
+        QCOMPARE(state.statusText(), fresh.statusText());
+        QCOMPARE(reported.count(), 0);
+        QCOMPARE(changed.count(), differed ? 1 : 0);
+        // Read once per opening, as at first.
+        state.start(!shellState);
+        QCOMPARE(state.connected(), shellState);
+    }
 };
 
 QTEST_GUILESS_MAIN(VpnDialogStateTest)
