@@ -32,6 +32,7 @@ Item {
     // and the panel growing in. The values were reset when it last closed.
     function open() {
         backdropBlur.capture();
+        panelBlur.capture();
         visible = true;
         entrance.restart();
     }
@@ -43,6 +44,7 @@ Item {
         visible = false;
         entrance.complete();
         backdropBlur.release();
+        panelBlur.release();
         closeLists(root);
         modalState.reset();
         scroller.contentY = 0;
@@ -93,6 +95,30 @@ Item {
         scale: panel.scale
     }
 
+    // The panel's frosted glass: the darkened backdrop blurred once more
+    // where the panel lies, copied when the dialog opens. Drawn here rather
+    // than by the panel itself, which would blur it again at full size in
+    // every frame; it follows the panel's growing and lifting.
+    Item {
+        id: panelPlace
+        x: panel.x
+        y: panel.y
+        width: panel.width
+        height: panel.height
+
+        DialogBackdrop {
+            id: panelBlur
+            anchors.fill: parent
+            scale: panel.scale * panel.panelScale
+            backdrop: backdropLayer
+            region: panelPlace
+            // The backdrop's own copy is drawn in the same frame.
+            live: true
+            radius: panel.borderRadius
+            sigma: 16
+        }
+    }
+
     GlassContainer {
         id: panel
         objectName: "settingsPanel"
@@ -102,7 +128,8 @@ Item {
         fillOpacity: 0.12
         borderRadius: 24
         padding: 0
-        backdrop: backdropLayer
+        // Its glass is drawn underneath, by panelBlur.
+        blur: 0
 
         NumberAnimation on scale {
             id: entrance

@@ -32,6 +32,7 @@ Item {
     function open() {
         reset();
         backdropBlur.capture();
+        panelBlur.capture();
         visible = true;
         entrance.restart();
     }
@@ -42,6 +43,7 @@ Item {
         visible = false;
         entrance.complete();
         backdropBlur.release();
+        panelBlur.release();
         reset();
     }
 
@@ -86,6 +88,30 @@ Item {
         scale: panel.scale
     }
 
+    // The panel's frosted glass: the darkened backdrop blurred once more
+    // where the panel lies, copied when the dialog opens. Drawn here rather
+    // than by the panel itself, which would blur it again at full size in
+    // every frame; it follows the panel's growing and lifting.
+    Item {
+        id: panelPlace
+        x: panel.x
+        y: panel.y
+        width: panel.width
+        height: panel.height
+
+        DialogBackdrop {
+            id: panelBlur
+            anchors.fill: parent
+            scale: panel.scale * panel.panelScale
+            backdrop: backdropLayer
+            region: panelPlace
+            // The backdrop's own copy is drawn in the same frame.
+            live: true
+            radius: panel.borderRadius
+            sigma: 16
+        }
+    }
+
     GlassContainer {
         id: panel
         objectName: "vpnPanel"
@@ -96,7 +122,8 @@ Item {
         borderRadius: 24
         padding: 24
         borderColor: dialogState.connected ? Qt.rgba(0, 1, 0x87 / 255, 0.5) : "#2BFFFFFF"
-        backdrop: backdropLayer
+        // Its glass is drawn underneath, by panelBlur.
+        blur: 0
 
         NumberAnimation on scale {
             id: entrance
