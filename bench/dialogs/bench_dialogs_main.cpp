@@ -55,6 +55,9 @@ QList<double> measureOpening(ShellFixture &app, const QString &buttonName, const
         QQuickItem *button = app.item(buttonName);
         if (!button)
             continue;
+        if (i == 0)
+            std::printf("%s made before the first click: %s\n", qPrintable(dialogName),
+                        app.item(dialogName) ? "yes" : "no");
         bool painted = false;
         QElapsedTimer timer;
         const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {

@@ -51,11 +51,32 @@ Item {
         onTriggered: loader.active = true
     }
 
+    // Draws the newly made dialog once while it is still hidden, into a
+    // one-pixel, all but transparent copy, so that its first opening does
+    // not also pay for its first drawing (shaders, glow layers, glyphs).
+    ShaderEffectSource {
+        id: rehearsal
+        width: 1
+        height: 1
+        opacity: 0.01
+        live: false
+        recursive: false
+        textureSize: Qt.size(1, 1)
+        sourceItem: null
+        onScheduledUpdateCompleted: sourceItem = null
+    }
+
     Loader {
         id: loader
         anchors.fill: parent
         active: false
         asynchronous: true
+        onLoaded: {
+            if (!root.shown) {
+                rehearsal.sourceItem = item;
+                rehearsal.scheduleUpdate();
+            }
+        }
         sourceComponent: VpnSecurityDialog {
             visible: false
             isConnected: root.isConnected
