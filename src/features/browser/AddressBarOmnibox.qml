@@ -226,9 +226,12 @@ Item {
             HoverHandler {
                 id: popupHover
             }
-            ToolTip.visible: popupHover.hovered
-            ToolTip.text: qsTr("Pop-ups blocked on this page")
-            ToolTip.delay: 300
+            // In the theme's look, like the tool tips of the buttons beside it.
+            AppToolTip {
+                objectName: "popupBlockedToolTip"
+                text: qsTr("Pop-ups blocked on this page")
+                visible: popupHover.hovered
+            }
         }
 
         ToolbarIconButton {

@@ -13,6 +13,10 @@ Item {
     property string heading
     property string message
     readonly property bool shown: visible
+    // Where the browser's shortcuts find the focus while the dialog has it:
+    // keys that would act on the page behind it are held back, and Escape
+    // answers the dialog.
+    readonly property string shortcutPlace: "Dialog"
 
     signal answered(bool accepted, string text, string password)
 

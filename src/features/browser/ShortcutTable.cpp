@@ -32,6 +32,11 @@ constexpr QKeyCombination shift(Qt::Key key)
 
 const QList<ShortcutTable::Row> &ShortcutTable::rows()
 {
+    // Keys that act on the active page (reload, history, find, zoom) wait
+    // while a page's dialog has the focus: the page behind it is not to
+    // change under the open question.
+    static const QList<Place> besidePageDialog = {Place::Page, Place::AddressBar, Place::TabStrip, Place::FindBar,
+                                                  Place::TabOverview};
     // Escape belongs to the address bar, which closes its list and restores
     // the address itself, so it has no rule there.
     static const QList<Row> table = {
@@ -58,19 +63,19 @@ const QList<ShortcutTable::Row> &ShortcutTable::rows()
         {ctrl(Qt::Key_L), {}, Action::FocusAddressBar},
         {alt(Qt::Key_D), {}, Action::FocusAddressBar},
         {plain(Qt::Key_F6), {}, Action::FocusAddressBar},
-        {ctrl(Qt::Key_R), {}, Action::Reload},
-        {plain(Qt::Key_F5), {}, Action::Reload},
-        {alt(Qt::Key_Left), {}, Action::Back},
-        {alt(Qt::Key_Right), {}, Action::Forward},
-        {ctrl(Qt::Key_F), {}, Action::Find},
-        {plain(Qt::Key_F3), {}, Action::FindNext},
-        {ctrl(Qt::Key_G), {}, Action::FindNext},
-        {shift(Qt::Key_F3), {}, Action::FindPrevious},
-        {ctrlShift(Qt::Key_G), {}, Action::FindPrevious},
-        {ctrl(Qt::Key_Plus), {}, Action::ZoomIn},
-        {ctrl(Qt::Key_Equal), {}, Action::ZoomIn},
-        {ctrl(Qt::Key_Minus), {}, Action::ZoomOut},
-        {ctrl(Qt::Key_0), {}, Action::ZoomReset},
+        {ctrl(Qt::Key_R), besidePageDialog, Action::Reload},
+        {plain(Qt::Key_F5), besidePageDialog, Action::Reload},
+        {alt(Qt::Key_Left), besidePageDialog, Action::Back},
+        {alt(Qt::Key_Right), besidePageDialog, Action::Forward},
+        {ctrl(Qt::Key_F), besidePageDialog, Action::Find},
+        {plain(Qt::Key_F3), besidePageDialog, Action::FindNext},
+        {ctrl(Qt::Key_G), besidePageDialog, Action::FindNext},
+        {shift(Qt::Key_F3), besidePageDialog, Action::FindPrevious},
+        {ctrlShift(Qt::Key_G), besidePageDialog, Action::FindPrevious},
+        {ctrl(Qt::Key_Plus), besidePageDialog, Action::ZoomIn},
+        {ctrl(Qt::Key_Equal), besidePageDialog, Action::ZoomIn},
+        {ctrl(Qt::Key_Minus), besidePageDialog, Action::ZoomOut},
+        {ctrl(Qt::Key_0), besidePageDialog, Action::ZoomReset},
         {plain(Qt::Key_Escape), {Place::FindBar}, Action::CloseFindBar},
         {plain(Qt::Key_Escape), {Place::TabOverview}, Action::CloseTabOverview},
         {plain(Qt::Key_Escape), {Place::Page, Place::TabStrip, Place::FindBar}, Action::ExitFullScreen},

@@ -143,6 +143,16 @@ Item {
             bar.popupsBlocked = true;
             verify(glyph.visible);
             compare(glyph.name, "block");
+            // Its tool tip on hover has the theme's look, as the star's has.
+            const tip = findChild(glyph, "popupBlockedToolTip");
+            verify(tip);
+            compare(tip.text, "Pop-ups blocked on this page");
+            mouseMove(glyph, glyph.width / 2, glyph.height / 2);
+            tryCompare(tip, "visible", true);
+            compare(tip.background.color, AppTheme.darkTheme.tooltipBackground);
+            compare(tip.contentItem.textFormat, Text.PlainText);
+            mouseMove(bar, 1, 1);
+            tryCompare(tip, "visible", false);
             bar.popupsBlocked = false;
             verify(!glyph.visible);
         }

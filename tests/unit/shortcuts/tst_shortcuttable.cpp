@@ -31,56 +31,61 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("action");
+        // A page's dialog holds back the keys that would change the page
+        // behind it.
+        QTest::addColumn<bool>("inDialog");
 
         // The keys the menu and the new-tab tooltip show.
-        QTest::newRow("Ctrl+T") << u"Ctrl+T"_qs << u"NewTab"_qs;
-        QTest::newRow("Ctrl+H") << u"Ctrl+H"_qs << u"ToggleHistory"_qs;
-        QTest::newRow("Ctrl+B") << u"Ctrl+B"_qs << u"ToggleBookmarks"_qs;
-        QTest::newRow("Ctrl+J") << u"Ctrl+J"_qs << u"ToggleDownloads"_qs;
-        QTest::newRow("Ctrl+Shift+Del") << u"Ctrl+Shift+Del"_qs << u"ClearBrowsingData"_qs;
+        QTest::newRow("Ctrl+T") << u"Ctrl+T"_qs << u"NewTab"_qs << true;
+        QTest::newRow("Ctrl+H") << u"Ctrl+H"_qs << u"ToggleHistory"_qs << true;
+        QTest::newRow("Ctrl+B") << u"Ctrl+B"_qs << u"ToggleBookmarks"_qs << true;
+        QTest::newRow("Ctrl+J") << u"Ctrl+J"_qs << u"ToggleDownloads"_qs << true;
+        QTest::newRow("Ctrl+Shift+Del") << u"Ctrl+Shift+Del"_qs << u"ClearBrowsingData"_qs << true;
         // The ones every desktop browser has.
-        QTest::newRow("Ctrl+W") << u"Ctrl+W"_qs << u"CloseTab"_qs;
-        QTest::newRow("Ctrl+F4") << u"Ctrl+F4"_qs << u"CloseTab"_qs;
-        QTest::newRow("Ctrl+Tab") << u"Ctrl+Tab"_qs << u"NextTab"_qs;
-        QTest::newRow("Ctrl+PgDown") << u"Ctrl+PgDown"_qs << u"NextTab"_qs;
-        QTest::newRow("Ctrl+Shift+Tab") << u"Ctrl+Shift+Tab"_qs << u"PreviousTab"_qs;
-        QTest::newRow("Ctrl+PgUp") << u"Ctrl+PgUp"_qs << u"PreviousTab"_qs;
-        QTest::newRow("Ctrl+1") << u"Ctrl+1"_qs << u"SelectTab1"_qs;
-        QTest::newRow("Ctrl+5") << u"Ctrl+5"_qs << u"SelectTab5"_qs;
-        QTest::newRow("Ctrl+8") << u"Ctrl+8"_qs << u"SelectTab8"_qs;
-        QTest::newRow("Ctrl+9") << u"Ctrl+9"_qs << u"SelectLastTab"_qs;
-        QTest::newRow("Ctrl+L") << u"Ctrl+L"_qs << u"FocusAddressBar"_qs;
-        QTest::newRow("Alt+D") << u"Alt+D"_qs << u"FocusAddressBar"_qs;
-        QTest::newRow("F6") << u"F6"_qs << u"FocusAddressBar"_qs;
-        QTest::newRow("Ctrl+R") << u"Ctrl+R"_qs << u"Reload"_qs;
-        QTest::newRow("F5") << u"F5"_qs << u"Reload"_qs;
-        QTest::newRow("Alt+Left") << u"Alt+Left"_qs << u"Back"_qs;
-        QTest::newRow("Alt+Right") << u"Alt+Right"_qs << u"Forward"_qs;
-        QTest::newRow("Ctrl+F") << u"Ctrl+F"_qs << u"Find"_qs;
-        QTest::newRow("F3") << u"F3"_qs << u"FindNext"_qs;
-        QTest::newRow("Shift+F3") << u"Shift+F3"_qs << u"FindPrevious"_qs;
-        QTest::newRow("Ctrl+=") << u"Ctrl+="_qs << u"ZoomIn"_qs;
-        QTest::newRow("Ctrl++") << u"Ctrl++"_qs << u"ZoomIn"_qs;
-        QTest::newRow("Ctrl+-") << u"Ctrl+-"_qs << u"ZoomOut"_qs;
-        QTest::newRow("Ctrl+0") << u"Ctrl+0"_qs << u"ZoomReset"_qs;
+        QTest::newRow("Ctrl+W") << u"Ctrl+W"_qs << u"CloseTab"_qs << true;
+        QTest::newRow("Ctrl+F4") << u"Ctrl+F4"_qs << u"CloseTab"_qs << true;
+        QTest::newRow("Ctrl+Tab") << u"Ctrl+Tab"_qs << u"NextTab"_qs << true;
+        QTest::newRow("Ctrl+PgDown") << u"Ctrl+PgDown"_qs << u"NextTab"_qs << true;
+        QTest::newRow("Ctrl+Shift+Tab") << u"Ctrl+Shift+Tab"_qs << u"PreviousTab"_qs << true;
+        QTest::newRow("Ctrl+PgUp") << u"Ctrl+PgUp"_qs << u"PreviousTab"_qs << true;
+        QTest::newRow("Ctrl+1") << u"Ctrl+1"_qs << u"SelectTab1"_qs << true;
+        QTest::newRow("Ctrl+5") << u"Ctrl+5"_qs << u"SelectTab5"_qs << true;
+        QTest::newRow("Ctrl+8") << u"Ctrl+8"_qs << u"SelectTab8"_qs << true;
+        QTest::newRow("Ctrl+9") << u"Ctrl+9"_qs << u"SelectLastTab"_qs << true;
+        QTest::newRow("Ctrl+L") << u"Ctrl+L"_qs << u"FocusAddressBar"_qs << true;
+        QTest::newRow("Alt+D") << u"Alt+D"_qs << u"FocusAddressBar"_qs << true;
+        QTest::newRow("F6") << u"F6"_qs << u"FocusAddressBar"_qs << true;
+        QTest::newRow("Ctrl+R") << u"Ctrl+R"_qs << u"Reload"_qs << false;
+        QTest::newRow("F5") << u"F5"_qs << u"Reload"_qs << false;
+        QTest::newRow("Alt+Left") << u"Alt+Left"_qs << u"Back"_qs << false;
+        QTest::newRow("Alt+Right") << u"Alt+Right"_qs << u"Forward"_qs << false;
+        QTest::newRow("Ctrl+F") << u"Ctrl+F"_qs << u"Find"_qs << false;
+        QTest::newRow("F3") << u"F3"_qs << u"FindNext"_qs << false;
+        QTest::newRow("Shift+F3") << u"Shift+F3"_qs << u"FindPrevious"_qs << false;
+        QTest::newRow("Ctrl+=") << u"Ctrl+="_qs << u"ZoomIn"_qs << false;
+        QTest::newRow("Ctrl++") << u"Ctrl++"_qs << u"ZoomIn"_qs << false;
+        QTest::newRow("Ctrl+-") << u"Ctrl+-"_qs << u"ZoomOut"_qs << false;
+        QTest::newRow("Ctrl+0") << u"Ctrl+0"_qs << u"ZoomReset"_qs << false;
         // Not the browser's: the page or the field keeps them.
-        QTest::newRow("Ctrl+Shift+N has no action") << u"Ctrl+Shift+N"_qs << QString();
-        QTest::newRow("Ctrl+C") << u"Ctrl+C"_qs << QString();
-        QTest::newRow("Ctrl+A") << u"Ctrl+A"_qs << QString();
-        QTest::newRow("plain T") << u"T"_qs << QString();
-        QTest::newRow("Alt+Shift+Left") << u"Alt+Shift+Left"_qs << QString();
-        QTest::newRow("Ctrl+Shift+1") << u"Ctrl+Shift+1"_qs << QString();
+        QTest::newRow("Ctrl+Shift+N has no action") << u"Ctrl+Shift+N"_qs << QString() << true;
+        QTest::newRow("Ctrl+C") << u"Ctrl+C"_qs << QString() << true;
+        QTest::newRow("Ctrl+A") << u"Ctrl+A"_qs << QString() << true;
+        QTest::newRow("plain T") << u"T"_qs << QString() << true;
+        QTest::newRow("Alt+Shift+Left") << u"Alt+Shift+Left"_qs << QString() << true;
+        QTest::newRow("Ctrl+Shift+1") << u"Ctrl+Shift+1"_qs << QString() << true;
     }
 
-    // These keys mean the same wherever the focus is.
+    // These keys mean the same wherever the focus is, but for those a page's
+    // dialog holds back.
     void everyPlace()
     {
         QFETCH(QString, key);
         QFETCH(QString, action);
+        QFETCH(bool, inDialog);
         const QStringList expected = action.isEmpty() ? QStringList() : QStringList{action};
-        for (Place place :
-             {Place::Page, Place::AddressBar, Place::TabStrip, Place::FindBar, Place::TabOverview, Place::Dialog})
+        for (Place place : {Place::Page, Place::AddressBar, Place::TabStrip, Place::FindBar, Place::TabOverview})
             QCOMPARE(namesFor(keyOf(key), place), expected);
+        QCOMPARE(namesFor(keyOf(key), Place::Dialog), inDialog ? expected : QStringList());
     }
 
     void escape_data()
