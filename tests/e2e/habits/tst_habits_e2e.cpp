@@ -4,6 +4,9 @@
 #include "OmniboxController.h"
 #include "ShortcutRouter.h"
 
+#include <QImage>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -114,6 +117,45 @@ private:
     }
     QString url(const QString &path) const { return m_pages.url(path).toString(); }
 
+    // Which of the matches at `boxes` (the page's [left, top, width, height]
+    // of each, in order) the window shows in the current match's orange,
+    // counted from 1; 0 when not exactly one is.
+    int drawnCurrentMatch(const QString &tabId, const QJSValue &boxes)
+    {
+        QQuickItem *target = view(tabId);
+        if (!target)
+            return 0;
+        const QImage shot = m_app.window()->grabWindow();
+        // Page pixels to the window's: the page's zoom, then the screen's.
+        const qreal zoom = target->property("zoomFactor").toReal();
+        const qreal scale = shot.devicePixelRatio();
+        int current = 0;
+        const int count = boxes.property(u"length"_qs).toInt();
+        for (int i = 0; i < count; ++i) {
+            const QJSValue box = boxes.property(quint32(i));
+            const QPointF origin =
+                target->mapToScene(QPointF(box.property(0).toNumber(), box.property(1).toNumber()) * zoom);
+            const QSizeF size(box.property(2).toNumber() * zoom, box.property(3).toNumber() * zoom);
+            const QRect area = QRectF(origin * scale, size * scale).toAlignedRect().intersected(shot.rect());
+            int orange = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    // Orange has a clearly lower green than the yellow of the
+                    // other matches; both have little blue.
+                    if (c.red() > 200 && c.green() > 100 && c.green() < 190 && c.blue() < 110)
+                        ++orange;
+                }
+            }
+            if (orange * 4 > area.width() * area.height()) {
+                if (current != 0)
+                    return 0;
+                current = i + 1;
+            }
+        }
+        return current;
+    }
+
     void key(QKeyCombination combination)
     {
         QTest::keyClick(m_app.window(), combination.key(), combination.keyboardModifiers());
@@ -127,6 +169,26 @@ private:
     {
         QVERIFY(item);
         QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(item));
+    }
+
+    // What `script` gives back in the page of `tabId` (undefined after ten
+    // seconds without an answer).
+    QJSValue evaluate(const QString &tabId, const QString &script)
+    {
+        QQuickItem *target = view(tabId);
+        QJSEngine *engine = target ? qjsEngine(target) : nullptr;
+        if (!engine)
+            return {};
+        QJSValue box = engine->newObject();
+        const QJSValue callback =
+            engine
+                ->evaluate(
+                    u"(function (box) { return function (result) { box.answered = true; box.value = result; }; })"_qs)
+                .call({box});
+        if (!QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback)))
+            return {};
+        QTest::qWaitFor([&] { return box.property(u"answered"_qs).toBool(); }, 10000);
+        return box.property(u"value"_qs);
     }
 
     void openAndWait(const QString &path, const QString &title)
@@ -476,7 +538,24 @@ private Q_SLOTS:
         QTRY_COMPARE(count->property("text").toString(), u"2/3"_qs);
         click(m_app.item(u"findNextButton"_qs));
         QTRY_COMPARE(count->property("text").toString(), u"3/3"_qs);
+        // The page draws the count's match as the current one (orange), the
+        // others as plain matches (yellow); the screenshot shows that frame.
+        const QJSValue boxes =
+            evaluate(id, u"(() => { const boxes = [];"
+                         " const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+                         " for (let node; (node = walker.nextNode());) {"
+                         "  for (let at = node.data.indexOf('needle'); at >= 0;"
+                         "       at = node.data.indexOf('needle', at + 1)) {"
+                         "   const range = document.createRange(); range.setStart(node, at);"
+                         "   range.setEnd(node, at + 6); const r = range.getBoundingClientRect();"
+                         "   boxes.push([r.left, r.top, r.width, r.height]); } }"
+                         " return boxes; })()"_qs);
+        QCOMPARE(boxes.property(u"length"_qs).toInt(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(drawnCurrentMatch(id, boxes), 3, 10000);
         m_app.screenshot(u"habits-find-bar"_qs);
+        key(QKeyCombination(Qt::ShiftModifier, Qt::Key_F3));
+        QTRY_COMPARE(count->property("text").toString(), u"2/3"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(drawnCurrentMatch(id, boxes), 2, 10000);
 
         QTest::keyClick(m_app.window(), Qt::Key_Backspace);
         type(u"zz"_qs);
@@ -493,6 +572,26 @@ private Q_SLOTS:
         QCOMPARE(m_app.item(u"findField"_qs)->property("selectedText").toString(), u"needlzz"_qs);
         click(m_app.item(u"findCloseButton"_qs));
         QTRY_VERIFY(!bar->isVisible());
+    }
+
+    // Enter in the address bar of a blank tab opens the page, and the page
+    // has the keyboard: a key scrolls it.
+    void enterHandsTheNewPageTheKeys()
+    {
+        m_app.resetTabs();
+        const QString id = m_app.tabs().activeTabId();
+        QTRY_VERIFY(field()->hasActiveFocus());
+        const QString tall = url(u"/tall.html"_qs);
+        type(tall);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).url() == tall && !m_app.tab(id).isLoading(), 30000);
+        QTRY_COMPARE(m_app.tab(id).title(), u"Tall Page"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(pageHasFocus(id), 20000);
+        QCOMPARE(evaluate(id, u"scrollY"_qs).toInt(), 0);
+
+        key(QKeyCombination(Qt::Key_PageDown));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"scrolled"_qs, 10000);
+        QVERIFY(evaluate(id, u"scrollY"_qs).toInt() > 0);
     }
 
     // Up, Down, Enter and Escape over suggestions from real history, and the
