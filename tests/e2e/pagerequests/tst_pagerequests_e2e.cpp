@@ -1,5 +1,7 @@
 #include "../ShellFixture.h"
+#include "BrowserShellController.h"
 #include "DownloadManager.h"
+#include "ShortcutRouter.h"
 #include "WindowController.h"
 
 #include <QBuffer>
@@ -77,6 +79,20 @@ private:
     {
         QQuickItem *found = ShellFixture::findItem(root, name);
         return found ? found->property("text").toString() : u"<no %1>"_qs.arg(name);
+    }
+
+    // The entry named `name` among those the menu shows now (the entries of
+    // its last opening are dropped only later).
+    static QQuickItem *menuEntry(QObject *menu, const QString &name)
+    {
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry && entry->objectName() == name)
+                return entry;
+        }
+        return nullptr;
     }
 
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
@@ -194,6 +210,48 @@ private Q_SLOTS:
         QCOMPARE(m_app.tab(asking).title(), u"Dialogs"_qs);
         click(ShellFixture::findItem(dialog, u"pageDialogAccept"_qs));
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(asking).title(), u"confirm:true"_qs, 15000);
+    }
+
+    // While a page's question is open, the browser's keys that would change
+    // the page behind it (reload, back, find, zoom) are held back, and Escape
+    // answers the question with "Cancel".
+    void dialogHoldsBackPageKeys()
+    {
+        freshTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/linked.html"_qs, u"Linked"_qs);
+        open(u"/dialogs.html"_qs, u"Dialogs"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *webView = view(id);
+        QVERIFY(webView);
+        QTRY_VERIFY(m_app.tab(id).canGoBack());
+        const int loads = m_pages.requestCount(u"/dialogs.html"_qs);
+        runScript(id, u"document.title = 'confirm:' + confirm('Keep this page?')"_qs);
+        QQuickItem *dialog = dialogOf(id);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 15000);
+        QTRY_COMPARE(ShortcutRouter::placeOf(m_app.window()->activeFocusItem()), ShortcutTable::FocusPlace::Dialog);
+
+        const QList<QKeyCombination> pageKeys = {
+            QKeyCombination(Qt::Key_F5),
+            QKeyCombination(Qt::ControlModifier, Qt::Key_R),
+            QKeyCombination(Qt::AltModifier, Qt::Key_Left),
+            QKeyCombination(Qt::ControlModifier, Qt::Key_F),
+            QKeyCombination(Qt::ControlModifier, Qt::Key_Equal),
+        };
+        for (QKeyCombination key : pageKeys)
+            QTest::keyClick(m_app.window(), key.key(), key.keyboardModifiers());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!m_app.shell()->showFindBar());
+        QCOMPARE(webView->property("zoomFactor").toReal(), 1.0);
+
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"confirm:false"_qs, 15000);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(m_app.tab(id).url(), m_pages.url(u"/dialogs.html"_qs).toString());
+        QCOMPARE(m_pages.requestCount(u"/dialogs.html"_qs), loads);
+        QCOMPARE(m_app.tabs().count(), 1);
     }
 
     // A page that asks before it is left keeps the user on it with "Stay" and
@@ -384,41 +442,52 @@ private Q_SLOTS:
     void fieldMenuCopiesAndPastes()
     {
         freshTab();
-        m_pages.setPage(u"/note.html"_qs, fullPage("Note", "<textarea class=full id=t "
-                                                           "oninput='document.title = \"note:\" + this.value'>"
-                                                           "first draft</textarea>"));
+        m_pages.setPage(u"/note.html"_qs,
+                        fullPage("Note", "<textarea class=full id=t "
+                                         "onfocus='if (document.title == \"Note\") document.title = \"focused\"' "
+                                         "oninput='document.title = \"note:\" + this.value'>"
+                                         "first draft</textarea>"));
         const QString id = m_app.tabs().activeTabId();
         open(u"/note.html"_qs, u"Note"_qs);
         if (QTest::currentTestFailed())
             return;
         QObject *menu = m_app.webPage(id)->findChild<QObject *>(u"pageContextMenu"_qs);
         QVERIFY(menu);
-        clickPage(id);
+        // The field has the keyboard once a click has reached it (a page still
+        // settling may miss one); only then is its selection the page's, which
+        // the menu copies. It says so in the title the first time only: it is
+        // focused again each time the page gets the keyboard back.
+        for (int i = 0; i < 10 && m_app.tab(id).title() != u"focused"_qs; ++i) {
+            clickPage(id);
+            QTest::qWaitFor([&] { return m_app.tab(id).title() == u"focused"_qs; }, 2000);
+        }
+        QCOMPARE(m_app.tab(id).title(), u"focused"_qs);
         runScript(id, u"document.getElementById('t').select(); document.title = 'selected'"_qs);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"selected"_qs, 15000);
 
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *copy = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((copy = m_app.item(u"contextEntry:copy"_qs)) && copy->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((copy = menuEntry(menu, u"contextEntry:copy"_qs)) && copy->isVisible(), 15000);
         QVERIFY(m_app.item(u"contextEntry:cut"_qs));
         QVERIFY(m_app.item(u"contextEntry:paste"_qs));
         QVERIFY(!m_app.item(u"contextEntry:reload"_qs));
         m_app.screenshot(u"habits-context-menu-field"_qs);
-        // Known fault: since keyboard shortcuts are routed by the shell, the
-        // menu's Copy leaves the clipboard unchanged (the image address from
-        // the previous test stays). Skipped until fixed.
-        QSKIP("field menu Copy does not reach the clipboard (known fault, open)");
-        QTest::qWait(300);
+        QVERIFY(copy->isEnabled());
         click(copy);
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), u"first draft"_qs, 15000);
         QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), u"first draft"_qs, 15000);
 
         QGuiApplication::clipboard()->setText(u"second draft"_qs);
-        runScript(id, u"document.getElementById('t').select()"_qs);
+        runScript(id, u"document.getElementById('t').select(); document.title = 'selected again'"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"selected again"_qs, 15000);
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *paste = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((paste = m_app.item(u"contextEntry:paste"_qs)) && paste->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("visible").toBool() &&
+                                     (paste = menuEntry(menu, u"contextEntry:paste"_qs)) && paste->isVisible(),
+                                 15000);
+        QVERIFY(paste->isEnabled());
         click(paste);
+        QTRY_VERIFY(!menu->property("visible").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"note:second draft"_qs, 15000);
     }
 
