@@ -81,16 +81,22 @@ private:
         return found ? found->property("text").toString() : u"<no %1>"_qs.arg(name);
     }
 
-    // The entry named `name` among those the menu shows now (the entries of
-    // its last opening are dropped only later).
+    // The entry named `name` among those the open menu shows now (the entries
+    // of its last opening are dropped only later), once the menu has laid it
+    // out below the one before it; null until then (a click aimed at an entry
+    // not yet in its place lands on another one or on none).
     static QQuickItem *menuEntry(QObject *menu, const QString &name)
     {
+        if (!menu->property("visible").toBool())
+            return nullptr;
         const int count = menu->property("count").toInt();
+        QQuickItem *previous = nullptr;
         for (int i = 0; i < count; ++i) {
             QQuickItem *entry = nullptr;
             QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
             if (entry && entry->objectName() == name)
-                return entry;
+                return !previous || entry->y() >= previous->y() + previous->height() ? entry : nullptr;
+            previous = entry;
         }
         return nullptr;
     }
@@ -482,9 +488,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"selected again"_qs, 15000);
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *paste = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(menu->property("visible").toBool() &&
-                                     (paste = menuEntry(menu, u"contextEntry:paste"_qs)) && paste->isVisible(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((paste = menuEntry(menu, u"contextEntry:paste"_qs)) && paste->isVisible(), 15000);
         QVERIFY(paste->isEnabled());
         click(paste);
         QTRY_VERIFY(!menu->property("visible").toBool());
