@@ -424,7 +424,8 @@ private Q_SLOTS:
 
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *copy = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((copy = m_app.item(u"contextEntry:copyImageAddress"_qs)) && copy->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((copy = menuEntry(menu, u"contextEntry:copyImageAddress"_qs)) && copy->isVisible(),
+                                 15000);
         QVERIFY(m_app.item(u"contextEntry:saveImage"_qs));
         QVERIFY(!m_app.item(u"contextEntry:openLinkInNewTab"_qs));
         m_app.screenshot(u"habits-context-menu-image"_qs);
@@ -437,7 +438,7 @@ private Q_SLOTS:
         QFile::remove(saved);
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *save = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((save = m_app.item(u"contextEntry:saveImage"_qs)) && save->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((save = menuEntry(menu, u"contextEntry:saveImage"_qs)) && save->isVisible(), 15000);
         click(save);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == png.size(), 30000);
         QCOMPARE(m_app.tabs().count(), 1);
