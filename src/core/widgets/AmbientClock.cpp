@@ -86,7 +86,7 @@ int AmbientClock::stepsFor(double elapsedMs)
 {
     if (!(elapsedMs > 0))
         return 1;
-    return std::clamp(int(std::lround(elapsedMs / kStepMs)), 1, 4);
+    return std::clamp(int(std::lround(elapsedMs / kStepMs)), 1, 6);
 }
 
 AmbientTicker::AmbientTicker(QObject *parent)

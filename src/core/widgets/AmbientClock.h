@@ -14,7 +14,7 @@ namespace nuvrela {
 // ring and halo): a single timer that ticks while anything listens, so every
 // ornament changes in the same frames and a window that shows nothing else
 // moving renders at this pace, not at the display's. It ticks 30 times a
-// second, and 15 times when the window's renderer draws on the CPU (Mesa's
+// second, and 12 times when the window's renderer draws on the CPU (Mesa's
 // llvmpipe, a virtual machine without a GPU): there every full-window frame
 // costs 10 to 25 ms of CPU time, and the ornaments drift slowly enough that
 // the slower pace only makes their steps a few pixels longer.
@@ -24,7 +24,7 @@ class AmbientClock : public QObject
 
 public:
     static constexpr int kIntervalMs = 33;
-    static constexpr int kCpuRendererIntervalMs = 66;
+    static constexpr int kCpuRendererIntervalMs = 83;
     // The pace the ornaments' speeds are given in (one step per frame of a
     // 60 Hz display).
     static constexpr double kStepMs = 1000.0 / 60.0;
@@ -47,7 +47,7 @@ public:
     // Milliseconds on a monotonic clock, the time base of `ticked`.
     qint64 now() const { return m_clock.elapsed(); }
 
-    // Display-rate steps that fit in `elapsedMs`: at least one, at most four
+    // Display-rate steps that fit in `elapsedMs`: at least one, at most six
     // (a stalled window catches up a little, never jumps).
     static int stepsFor(double elapsedMs);
 

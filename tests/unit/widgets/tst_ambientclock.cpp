@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("one display frame") << 16.7 << 1;
         QTest::newRow("30 Hz") << 33.0 << 2;
         QTest::newRow("15 Hz") << 66.0 << 4;
-        QTest::newRow("a stall catches up only a little") << 1000.0 << 4;
+        QTest::newRow("12 Hz") << 83.0 << 5;
+        QTest::newRow("a stall catches up only a little") << 1000.0 << 6;
     }
 
     void stepsForElapsedTime()
