@@ -343,7 +343,20 @@ private:
         if (!conversation)
             return std::nullopt;
         const int before = settledRows(conversation);
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(m_app.item(u"aiInputField"_qs)));
+        // The drawer may still be sliding in: a click aimed at the field's
+        // place can land beside it, so click until the field has the keyboard.
+        QQuickItem *input = m_app.item(u"aiInputField"_qs);
+        if (!input)
+            return std::nullopt;
+        for (int i = 0; i < 10 && !input->hasActiveFocus(); ++i) {
+            QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(input));
+            if (QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 500))
+                break;
+        }
+        if (!input->hasActiveFocus()) {
+            qWarning("the assistant's field never took the keyboard");
+            return std::nullopt;
+        }
         type(question);
         QTest::keyClick(m_app.window(), Qt::Key_Return);
         if (!QTest::qWaitFor([&] { return conversation->rowCount() >= before + 2; }, 60000))
