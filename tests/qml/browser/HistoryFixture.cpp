@@ -40,7 +40,8 @@ void HistoryFixture::addVisit(const QString &title, const QString &url, int seco
     item.url = url;
     item.visitTime = QDateTime::currentDateTime().addSecs(-secondsAgo);
     item.domain = QUrl(url).host();
-    LocalDatabase::db().putHistoryItem(std::move(item));
+    // Stored before the test goes on: a query made right after must see it.
+    LocalDatabase::db().putHistoryItem(std::move(item)).waitForFinished();
 }
 
 void HistoryFixture::clear()
