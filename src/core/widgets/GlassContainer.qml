@@ -39,6 +39,13 @@ Item {
     // for a panel over a backdrop that keeps moving. On by default when there
     // is no backdrop, as nothing behind can then change the glass.
     property bool cached: backdrop === null
+    // With `cached`, also keeps the content in that texture: a frame then
+    // draws the whole panel as one textured rectangle. For a panel whose
+    // content is mostly still (a form: a blinking cursor redraws it twice a
+    // second). Anything that moves all the time belongs in `overlay`.
+    property bool cacheContent: false
+    // Drawn over the content, inset like it, never kept in the texture.
+    property alias overlay: overlayContent.data
 
     readonly property bool hovered: hoverHandler.hovered
     readonly property bool hasBorderColor: borderColor !== undefined && borderColor !== null
@@ -94,63 +101,81 @@ Item {
             anchors.bottomMargin: root.bottomMargin
 
             Item {
-                id: glass
+                id: surface
                 anchors.fill: parent
-                layer.enabled: root.cached
-                layer.smooth: true
+                layer.enabled: root.cached && root.cacheContent
+                // Drawn one texel per pixel unless the panel is lifted, so
+                // sampling it needs no filtering.
+                layer.smooth: lift.scale !== 1
 
-                // Backdrop blur and shadow, clipped to the rounded rectangle.
                 Item {
-                    id: clipped
+                    id: glass
                     anchors.fill: parent
-                    layer.enabled: true
-                    layer.effect: OpacityMask {
-                        maskSource: Rectangle {
-                            width: clipped.width
-                            height: clipped.height
-                            radius: root.borderRadius
+                    layer.enabled: root.cached && !root.cacheContent
+                    layer.smooth: true
+
+                    // Backdrop blur and shadow, clipped to the rounded rectangle.
+                    Item {
+                        id: clipped
+                        anchors.fill: parent
+                        layer.enabled: true
+                        layer.effect: OpacityMask {
+                            maskSource: Rectangle {
+                                width: clipped.width
+                                height: clipped.height
+                                radius: root.borderRadius
+                            }
+                        }
+
+                        Loader {
+                            anchors.fill: parent
+                            active: root.backdrop !== null && root.blur > 0
+                            sourceComponent: BackdropBlur {
+                                backdrop: root.backdrop
+                                target: panel
+                                sigma: root.blur
+                            }
+                        }
+
+                        RectangularGlow {
+                            id: shadow
+                            anchors.fill: parent
+                            cornerRadius: root.borderRadius
+                            color: root.currentShadowColor
+                            glowRadius: root.currentShadowRadius
+                            spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
+
+                            Behavior on color { ColorAnimation { duration: 200 } }
+                            Behavior on glowRadius { NumberAnimation { duration: 200 } }
                         }
                     }
 
-                    Loader {
+                    Rectangle {
+                        id: fill
                         anchors.fill: parent
-                        active: root.backdrop !== null && root.blur > 0
-                        sourceComponent: BackdropBlur {
-                            backdrop: root.backdrop
-                            target: panel
-                            sigma: root.blur
-                        }
-                    }
-
-                    RectangularGlow {
-                        id: shadow
-                        anchors.fill: parent
-                        cornerRadius: root.borderRadius
-                        color: root.currentShadowColor
-                        glowRadius: root.currentShadowRadius
-                        spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
+                        radius: root.borderRadius
+                        color: root.currentFill
+                        border.width: root.currentBorderWidth
+                        border.color: root.currentBorderColor
 
                         Behavior on color { ColorAnimation { duration: 200 } }
-                        Behavior on glowRadius { NumberAnimation { duration: 200 } }
+                        Behavior on border.width { NumberAnimation { duration: 200 } }
+                        Behavior on border.color { ColorAnimation { duration: 200 } }
                     }
                 }
 
-                Rectangle {
-                    id: fill
+                Item {
+                    id: content
                     anchors.fill: parent
-                    radius: root.borderRadius
-                    color: root.currentFill
-                    border.width: root.currentBorderWidth
-                    border.color: root.currentBorderColor
-
-                    Behavior on color { ColorAnimation { duration: 200 } }
-                    Behavior on border.width { NumberAnimation { duration: 200 } }
-                    Behavior on border.color { ColorAnimation { duration: 200 } }
+                    anchors.leftMargin: root.leftPadding
+                    anchors.topMargin: root.topPadding
+                    anchors.rightMargin: root.rightPadding
+                    anchors.bottomMargin: root.bottomPadding
                 }
             }
 
             Item {
-                id: content
+                id: overlayContent
                 anchors.fill: parent
                 anchors.leftMargin: root.leftPadding
                 anchors.topMargin: root.topPadding

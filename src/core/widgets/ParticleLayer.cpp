@@ -13,7 +13,9 @@ namespace nuvrela {
 
 namespace {
 
-constexpr int kDotSegments = 12;
+// A dot is at most a few pixels wide: an octagon with its soft rim is as
+// round as a circle there, at two thirds of the triangles.
+constexpr int kDotSegments = 8;
 // Triangles of one dot: a solid fan inside and a ring that fades over one
 // pixel outside it, which smooths the edge without multisampling.
 constexpr int kVerticesPerDot = kDotSegments * 3 + kDotSegments * 6;

@@ -9,6 +9,10 @@ Rectangle {
     id: root
 
     default property alias form: formColumn.data
+    // Drawn over the form's top, outside the panel's kept texture: for
+    // something that moves all the time (the animated logo), with room left
+    // for it in the form.
+    property alias formOverlay: panel.overlay
     readonly property alias backdrop: background
     // Everything of the page below its overlay, for a window that blurs it.
     readonly property alias content: content
@@ -51,9 +55,11 @@ Rectangle {
                 width: 440
                 height: implicitHeight
                 // Over the backdrop's still layers, the glass never needs
-                // re-blurring and is kept as one texture.
+                // re-blurring: glass and form are kept as one texture,
+                // redrawn only when the form changes.
                 backdrop: background.stillLayer
                 cached: true
+                cacheContent: true
                 fillOpacity: 0.1
                 borderRadius: 24
                 padding: 40

@@ -36,7 +36,10 @@ AccountPage {
         id: screenState
     }
 
-    Entrance {
+    // The logo turns all the time, so it is drawn over the form rather than
+    // kept with it; this leaves its room at the top.
+    formOverlay: Entrance {
+        id: logoEntrance
         width: parent.width
         effect: "scale"
         NuvrelAnimatedLogo {
@@ -44,6 +47,8 @@ AccountPage {
             size: 64
         }
     }
+
+    Item { width: 1; height: logoEntrance.height }
 
     Item { width: 1; height: 16 }
 

@@ -173,5 +173,39 @@ Item {
             verify(MessageBar.visible);
             compare(MessageBar.text, AuthNotifier.notice);
         }
+
+        // The form is drawn as it is now: typed text and the entrance's end
+        // state show (the panel keeps its form in one texture, redrawn when
+        // the form changes), in a fresh screen as in one made after another.
+        function test_formDrawnAsItIs_data() {
+            return [ { tag: "first screen" }, { tag: "next screen" } ];
+        }
+
+        function test_formDrawnAsItIs() {
+            // The test runner crops a grab by the item's own position, so
+            // grab the scene and look where the item is in it.
+            const count = (item, image, test) => {
+                const at = item.mapToItem(scene, 0, 0);
+                let n = 0;
+                for (let x = 0; x < item.width; x += 2) {
+                    for (let y = 0; y < item.height; y += 2)
+                        n += test(image, at.x + x, at.y + y) ? 1 : 0;
+                }
+                return n;
+            };
+            const box = find(screen, "emailField");
+            const blank = grabImage(scene);
+            field("emailField").forceActiveFocus();
+            fill("emailField", "mmmmmmmmmmmmmmmm@example.com");
+            field("emailField").cursorVisible = false;
+            wait(400);
+            const typed = grabImage(scene);
+            const changed = count(box, typed, (image, x, y) => !Qt.colorEqual(image.pixel(x, y), blank.pixel(x, y)));
+            verify(changed > 100, "typed text drawn (" + changed + " pixels changed)");
+
+            // The last fading element of the entrance, fully drawn.
+            const bright = count(find(screen, "signupLink"), typed, (image, x, y) => image.pixel(x, y).g > 0.7);
+            verify(bright > 20, "sign-up link drawn (" + bright + " bright pixels)");
+        }
     }
 }

@@ -29,6 +29,39 @@ Item {
         }
     }
 
+    // A glass that keeps its content in its texture, with something that
+    // changes in it and something that moves over it.
+    Component {
+        id: keptComponent
+        GlassContainer {
+            property alias label: label
+            property alias mark: mark
+            x: 100
+            y: 50
+            width: 200
+            height: 200
+            fillOpacity: 0
+            padding: 20
+            backdrop: backdropItem
+            cached: true
+            cacheContent: true
+            overlay: Rectangle {
+                id: mark
+                width: 20
+                height: 20
+                color: "#FF0000"
+            }
+
+            Rectangle {
+                id: label
+                y: 80
+                width: 40
+                height: 40
+                color: "#00FF00"
+            }
+        }
+    }
+
     SignalSpy { id: tapSpy; signalName: "tapped" }
 
     TestCase {
@@ -133,6 +166,51 @@ Item {
             verify(nearEdge.r > 0.15 && nearEdge.r < 0.85, "blurred edge is grey, got " + nearEdge.r);
             const farLeft = image.pixel(20, glass.height / 2);
             verify(farLeft.r < 0.2, "far from the edge stays dark, got " + farLeft.r);
+        }
+
+        // The kept texture follows every change of the content: a move, a
+        // fade from nothing, a change of colour, also while the panel is
+        // lifted by the pointer; the overlay stays in place over it.
+        function test_keptContentFollowsChanges_data() {
+            return [
+                { tag: "at rest", hover: false },
+                { tag: "lifted", hover: true },
+                { tag: "made under the pointer", under: true },
+            ];
+        }
+
+        function test_keptContentFollowsChanges(data) {
+            mouseMove(scene, data.under ? 290 : 5, data.under ? 240 : 5);
+            const glass = createTemporaryObject(keptComponent, scene);
+            verify(glass);
+            if (data.hover) {
+                mouseMove(glass, 190, 190);
+                tryCompare(glass, "panelScale", 1.015);
+            }
+            wait(100);
+            const green = (image, x, y) => image.pixel(x, y).g > 0.9 && image.pixel(x, y).r < 0.1;
+            let image = grabImage(glass);
+            verify(green(image, 40, 120), "content drawn");
+            verify(image.pixel(30, 30).r > 0.9, "overlay drawn over the content, inset like it");
+
+            glass.label.x = 120;
+            wait(100);
+            image = grabImage(glass);
+            verify(green(image, 160, 120) && !green(image, 40, 120), "content moved");
+
+            glass.label.opacity = 0;
+            wait(100);
+            image = grabImage(glass);
+            verify(!green(image, 160, 120), "content faded out");
+            glass.label.opacity = 1;
+            wait(100);
+            image = grabImage(glass);
+            verify(green(image, 160, 120), "content faded in");
+
+            glass.label.color = "#0000FF";
+            wait(100);
+            image = grabImage(glass);
+            verify(image.pixel(160, 120).b > 0.9, "colour changed");
         }
     }
 }
