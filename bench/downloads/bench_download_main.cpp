@@ -69,7 +69,8 @@ double median(QList<double> samples)
     if (samples.isEmpty())
         return -1;
     std::sort(samples.begin(), samples.end());
-    return samples.at(samples.size() / 2);
+    const qsizetype middle = samples.size() / 2;
+    return samples.size() % 2 ? samples.at(middle) : (samples.at(middle - 1) + samples.at(middle)) / 2;
 }
 
 QString samplesLine(const QList<double> &samples)
