@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Nuvrela.Widgets
 
 // A small turning arc that shows a page is loading.
 Item {
@@ -7,6 +8,7 @@ Item {
 
     property color color: "#00F2FE"
     property real strokeWidth: 2
+    readonly property alias turn: arc.rotation
 
     implicitWidth: 14
     implicitHeight: 14
@@ -31,13 +33,16 @@ Item {
             }
         }
 
-        // Only turns while shown, so hidden tiles cost no frames.
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1000
-            loops: Animation.Infinite
-            running: root.visible
-        }
+        // One turn a second, stepped by the ambient clock rather than at the
+        // display's rate: a page that loads for seconds then costs twelve
+        // frames a second on a renderer that draws on the CPU (thirty on a
+        // GPU), not one per display frame. Only turns while shown, so hidden
+        // tiles cost no frames.
+        rotation: (ambient.elapsed % 1000) / 1000 * 360
+    }
+
+    AmbientTicker {
+        id: ambient
+        running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Minimized
     }
 }

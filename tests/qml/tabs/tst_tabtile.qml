@@ -76,6 +76,14 @@ Item {
             compare(globe.visible, !data.isLoading);
             compare(spinner.width, 14);
             compare(spinner.height, 14);
+            // The spinner turns while it is shown, and rests while hidden.
+            const first = spinner.turn;
+            if (data.isLoading) {
+                tryVerify(() => spinner.turn !== first, 2000, "turning");
+            } else {
+                wait(200);
+                compare(spinner.turn, first);
+            }
         }
 
         function test_closeButtonRule_data() {
