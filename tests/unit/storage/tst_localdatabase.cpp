@@ -309,6 +309,18 @@ void LocalDatabaseTest::resultsReachLiveReceiversOnly()
     Database &db = LocalDatabase::db();
     await(db.putHistoryItem(visit(u"T"_s, u"https://t.example/"_s, QDateTime::currentDateTime())));
 
+    // The worker is held on a write (another connection holds the write
+    // lock) until both queries are queued and one receiver is deleted, so
+    // no answer can be ready before that: an answer already there when the
+    // continuation is attached would be delivered at once, while the
+    // receiver still lives.
+    sqlite3 *lock = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(SqliteConnection::fileNameIn(dir.path())).constData(), &lock,
+                             SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFuture<HistoryItem> held = db.putHistoryItem(visit(u"U"_s, u"https://u.example/"_s, QDateTime::currentDateTime()));
+
     QObject live;
     auto *gone = new QObject;
     QThread *continuedOn = nullptr;
@@ -320,8 +332,11 @@ void LocalDatabaseTest::resultsReachLiveReceiversOnly()
     });
     db.latestHistory(5).then(gone, [&](const QList<HistoryItem> &) { goneCalled = true; });
     delete gone;
+    QCOMPARE(sqlite3_exec(lock, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(lock);
+    await(held);
 
-    QTRY_COMPARE(liveResults, 1);
+    QTRY_COMPARE(liveResults, 2);
     QCOMPARE(continuedOn, QThread::currentThread());
     // Let anything still queued for the deleted receiver arrive.
     await(db.latestHistory(1));
