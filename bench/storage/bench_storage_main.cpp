@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -228,16 +229,40 @@ void run(const QString &cacheRoot, qsizetype size, int rounds)
                                 u"東京"_s,      u"xyzzy"_s,          u"the "_s,    u"Ä"_s,      u"qz"_s,
                                 u"https://"_s, u"zebra unicorn"_s};
         std::vector<double> keystrokes;
+        QHash<QString, double> slowestPerInput;
         for (int round = 0; round < std::max(1, rounds / 10); ++round) {
             for (const QString &word : typed) {
                 for (qsizetype n = 1; n <= word.size(); ++n) {
                     const QString prefix = word.left(n);
                     keystrokes.push_back(timeOnce<QList<HistoryItem>>(
                         [&] { return db.filteredHistoryPage(prefix, std::nullopt, 60); }));
+                    double &slowest = slowestPerInput[prefix];
+                    slowest = std::max(slowest, keystrokes.back());
                 }
             }
         }
         print(size, "panel: filter keystroke", summarize(keystrokes));
+        // The inputs behind the tail, to tell which kind of input is slow.
+        QList<std::pair<double, QString>> byTime;
+        for (auto it = slowestPerInput.cbegin(); it != slowestPerInput.cend(); ++it)
+            byTime.append({it.value(), it.key()});
+        std::sort(byTime.begin(), byTime.end(), std::greater<>());
+        for (qsizetype i = 0; i < std::min<qsizetype>(5, byTime.size()); ++i) {
+            std::printf("%9s    slowest keystroke \"%s\": %.3f ms\n", "", byTime.at(i).second.toUtf8().constData(),
+                        byTime.at(i).first / 1000.0);
+        }
+
+        // Whole inputs whose every three-letter run is common while the
+        // input itself is rare or absent: the index's hardest case.
+        std::vector<double> rareOfCommon;
+        for (int round = 0; round < std::max(2, rounds / 5); ++round) {
+            for (const QString &input : commonRuns + QStringList{u"zebra unicorn"_s, u"news weather tutorial shoes"_s,
+                                                                 u"kernel release"_s, u"the and for with"_s}) {
+                rareOfCommon.push_back(
+                    timeOnce<QList<HistoryItem>>([&] { return db.filteredHistoryPage(input, std::nullopt, 60); }));
+            }
+        }
+        print(size, "panel: filter, rare runs of common", summarize(rareOfCommon));
 
         for (const QString &filter : {QString(), u"e"_s, u"com"_s}) {
             std::vector<double> pages;

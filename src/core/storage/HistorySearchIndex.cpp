@@ -8,12 +8,19 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace nuvrela {
 
 namespace {
+
+// Ids per block of HistoryItemTimeCeiling: 1024, so a million visits take
+// about a thousand rows, read in well under a millisecond.
+constexpr int timeBlockShift = 10;
 
 QList<qint64> idsOf(SqliteStatement &query)
 {
@@ -48,6 +55,8 @@ void HistorySearchIndex::ensure()
     // `visits` counts the visits holding a rare run; -1 marks a common one.
     m_connection.execute("CREATE TABLE IF NOT EXISTS \"HistoryItemGramCount\"(\"gram\" TEXT PRIMARY KEY, "
                          "\"visits\" INTEGER NOT NULL) WITHOUT ROWID");
+    m_connection.execute("CREATE TABLE IF NOT EXISTS \"HistoryItemTimeCeiling\"(\"block\" INTEGER PRIMARY KEY, "
+                         "\"visitTime\" INTEGER NOT NULL)");
     // Rows added or removed behind our back (the sqlite3 tool, a file from an
     // older version) show up as a count or last-id mismatch.
     SqliteStatement &check = m_connection.statement("SELECT (SELECT count(*) FROM \"HistoryItem\"), "
@@ -60,7 +69,34 @@ void HistorySearchIndex::ensure()
     check.reset();
     if (!inStep)
         rebuild();
+    else if (!timeCeilingsInStep())
+        fillTimeCeilings();
     ensureShortGrams(!inStep);
+}
+
+bool HistorySearchIndex::timeCeilingsInStep()
+{
+    // A file written before the ceilings existed has none; one written by a
+    // version that did not keep them lacks the newest visits' blocks.
+    SqliteStatement &check = m_connection.statement("SELECT (SELECT max(\"id\") FROM \"HistoryItem\"), "
+                                                    "(SELECT coalesce(max(\"visitTime\"), 0) FROM \"HistoryItem\"), "
+                                                    "(SELECT max(\"block\") FROM \"HistoryItemTimeCeiling\"), "
+                                                    "(SELECT max(\"visitTime\") FROM \"HistoryItemTimeCeiling\")");
+    auto done = qScopeGuard([&] { check.reset(); });
+    check.step();
+    if (check.isNull(0))
+        return true;
+    if (check.isNull(2))
+        return false;
+    return check.intAt(2) >= (check.intAt(0) >> timeBlockShift) && check.intAt(3) >= check.intAt(1);
+}
+
+void HistorySearchIndex::fillTimeCeilings()
+{
+    m_connection.execute("DELETE FROM \"HistoryItemTimeCeiling\"");
+    m_connection.execute("INSERT INTO \"HistoryItemTimeCeiling\"(\"block\", \"visitTime\") SELECT \"id\" >> " +
+                         QByteArray::number(timeBlockShift) +
+                         ", max(coalesce(\"visitTime\", 0)) FROM \"HistoryItem\" GROUP BY 1");
 }
 
 void HistorySearchIndex::ensureShortGrams(bool rebuilt)
@@ -234,6 +270,7 @@ void HistorySearchIndex::rebuild()
     m_connection.execute("INSERT INTO \"HistoryItemSearch\"(\"HistoryItemSearch\") VALUES('rebuild')");
     m_sample.invalidate();
     rebuildShortGrams();
+    fillTimeCeilings();
 }
 
 void HistorySearchIndex::forgetDamagedTables()
@@ -245,7 +282,7 @@ void HistorySearchIndex::forgetDamagedTables()
     m_connection.execute("DELETE FROM sqlite_schema WHERE tbl_name IN ('HistoryItemFolded', 'HistoryItemSearch', "
                          "'HistoryItemSearch_data', 'HistoryItemSearch_idx', 'HistoryItemSearch_content', "
                          "'HistoryItemSearch_docsize', 'HistoryItemSearch_config', 'HistoryItemShortGram', "
-                         "'HistoryItemGramCount')");
+                         "'HistoryItemGramCount', 'HistoryItemTimeCeiling')");
     m_connection.execute("PRAGMA writable_schema=OFF");
 }
 
@@ -266,6 +303,15 @@ void HistorySearchIndex::insert(const HistoryItem &item)
     search.bindBytes(3, url);
     search.exec();
     addShortGrams(item.id, fold(item.title), fold(item.url));
+    // Taken from the stored row, so the ceiling holds exactly what the
+    // history's order compares.
+    SqliteStatement &ceiling = m_connection.statement(
+        "INSERT INTO \"HistoryItemTimeCeiling\"(\"block\", \"visitTime\") SELECT \"id\" >> " +
+        QByteArray::number(timeBlockShift) +
+        ", coalesce(\"visitTime\", 0) FROM \"HistoryItem\" WHERE \"id\" = ?1 ON CONFLICT(\"block\") "
+        "DO UPDATE SET \"visitTime\" = max(\"visitTime\", excluded.\"visitTime\")");
+    ceiling.bindInt(1, item.id);
+    ceiling.exec();
     ++m_sample.writesSinceRebuild;
 }
 
@@ -298,6 +344,7 @@ void HistorySearchIndex::clear()
     m_connection.execute("INSERT INTO \"HistoryItemSearch\"(\"HistoryItemSearch\") VALUES('delete-all')");
     m_connection.execute("DELETE FROM \"HistoryItemShortGram\"");
     m_connection.execute("DELETE FROM \"HistoryItemGramCount\"");
+    m_connection.execute("DELETE FROM \"HistoryItemTimeCeiling\"");
     m_commonGrams.clear();
 }
 
@@ -349,6 +396,89 @@ std::optional<QList<qint64>> HistorySearchIndex::allMatchesIfFew(const QString &
     if (ids.size() > cap)
         return std::nullopt;
     return ids;
+}
+
+bool HistorySearchIndex::hasTrigrams(const QString &input)
+{
+    return fold(input).toUcs4().size() >= 3;
+}
+
+std::optional<QList<qint64>> HistorySearchIndex::newestMatches(const QString &input, qint64 afterTime, qint64 afterId,
+                                                               int limit)
+{
+    QList<qint64> page;
+    if (limit <= 0)
+        return page;
+    const QString folded = fold(input);
+    // Common input is found sooner by walking the history newest first: the
+    // page fills within about limit * size / hits rows of the walk.
+    ensureSample();
+    const int hits = m_sample.estimate(TrigramSample::trigramsOf(folded), folded).hits;
+    if (hits > 0 && double(limit) * m_sample.size() / hits <= m_affordableWalk)
+        return std::nullopt;
+    struct Key
+    {
+        qint64 time;
+        qint64 id;
+    };
+    const auto newer = [](const Key &a, const Key &b) { return a.time != b.time ? a.time > b.time : a.id > b.id; };
+    // The `limit` newest matches so far, as a heap with the oldest on top.
+    std::vector<Key> kept;
+    kept.reserve(size_t(limit));
+    // The ceilings' running maximum by block, read once the page is full.
+    std::vector<std::pair<qint64, qint64>> ceilings;
+    bool ceilingsRead = false;
+    const auto latestAtOrBelow = [&](qint64 id) {
+        const qint64 block = id >> timeBlockShift;
+        auto it = std::upper_bound(ceilings.begin(), ceilings.end(), block,
+                                   [](qint64 b, const std::pair<qint64, qint64> &c) { return b < c.first; });
+        return it == ceilings.begin() ? std::numeric_limits<qint64>::min() : std::prev(it)->second;
+    };
+
+    SqliteStatement &match = m_connection.statement(
+        "SELECT s.rowid, h.\"visitTime\" FROM \"HistoryItemSearch\" AS s JOIN \"HistoryItem\" AS h "
+        "ON h.\"id\" = s.rowid WHERE s.\"HistoryItemSearch\" MATCH ?1 "
+        "AND (instr(s.title, ?2) > 0 OR instr(s.url, ?2) > 0) ORDER BY s.rowid DESC");
+    auto done = qScopeGuard([&] { match.reset(); });
+    match.bindText(1, matchFilter(folded, limit));
+    match.bindBytes(2, folded.toUtf8());
+    int read = 0;
+    while (match.step()) {
+        if (++read > m_indexReadBudget)
+            return std::nullopt;
+        const Key key{match.isNull(1) ? 0 : match.intAt(1), match.intAt(0)};
+        const bool below = key.time < afterTime || (key.time == afterTime && key.id < afterId);
+        if (below && int(kept.size()) < limit) {
+            kept.push_back(key);
+            std::push_heap(kept.begin(), kept.end(), newer);
+        } else if (below && newer(key, kept.front())) {
+            std::pop_heap(kept.begin(), kept.end(), newer);
+            kept.back() = key;
+            std::push_heap(kept.begin(), kept.end(), newer);
+        }
+        if (int(kept.size()) < limit)
+            continue;
+        if (!ceilingsRead) {
+            ceilingsRead = true;
+            SqliteStatement &all = m_connection.statement(
+                "SELECT \"block\", \"visitTime\" FROM \"HistoryItemTimeCeiling\" ORDER BY \"block\"");
+            auto allDone = qScopeGuard([&] { all.reset(); });
+            qint64 latest = std::numeric_limits<qint64>::min();
+            while (all.step()) {
+                latest = std::max(latest, all.intAt(1));
+                ceilings.emplace_back(all.intAt(0), latest);
+            }
+        }
+        // Every visit still to come has a smaller id; when none of them is
+        // newer than the page's oldest row, the page is complete (an equal
+        // time with a smaller id sorts after that row).
+        if (latestAtOrBelow(key.id) <= kept.front().time)
+            break;
+    }
+    std::sort(kept.begin(), kept.end(), newer);
+    for (const Key &key : kept)
+        page.append(key.id);
+    return page;
 }
 
 QString HistorySearchIndex::matchFilter(const QString &folded, int wanted)

@@ -21,9 +21,13 @@ class SqliteConnection;
 // two-character run (HistoryItemShortGram), kept only for runs that are
 // rare: once a run is held by more than commonGramLimit() visits, most
 // visits hold it and a walk through the history finds matches within a few
-// rows, so its list is dropped (HistoryItemGramCount remembers it). Kept in
-// step with HistoryItem inside the transaction of each history write; lives
-// on the connection's thread.
+// rows, so its list is dropped (HistoryItemGramCount remembers it). For the
+// history panel's newest-first pages, HistoryItemTimeCeiling holds the latest
+// visit time stored under each block of ids (never lowered when a visit goes,
+// so it stays an upper bound): reading matches from the index by id, newest
+// id first, a page is complete once no visit under the remaining ids can be
+// newer than its oldest row. Kept in step with HistoryItem inside the
+// transaction of each history write; lives on the connection's thread.
 class HistorySearchIndex
 {
 public:
@@ -71,8 +75,27 @@ public:
     // in its own order and test each visit (common input matches early).
     std::optional<QList<qint64>> allMatchesIfFew(const QString &input, int cap);
 
+    // For input of three or more characters: ids of the visits matching it,
+    // newest first (visitTime, then id), that come after (afterTime,
+    // afterId) in that order; at most `limit`. Nothing when the input is
+    // common enough that a walk through the history fills the page sooner,
+    // or when more than indexReadBudget() matching rows had to be read (visit
+    // times far out of id order, or the page far down): the caller should
+    // then walk the history in its own order and test each visit.
+    std::optional<QList<qint64>> newestMatches(const QString &input, qint64 afterTime, qint64 afterId, int limit);
+    // How many rows newestMatches() reads from the index at most, and how
+    // many rows of walk it rather takes instead. Only tests change them.
+    int indexReadBudget() const { return m_indexReadBudget; }
+    void setIndexReadBudget(int budget) { m_indexReadBudget = budget; }
+    int affordableWalk() const { return m_affordableWalk; }
+    void setAffordableWalk(int rows) { m_affordableWalk = rows; }
+    // Whether the input is long enough for the trigram index.
+    static bool hasTrigrams(const QString &input);
+
 private:
     void ensureSample();
+    void fillTimeCeilings();
+    bool timeCeilingsInStep();
     void ensureShortGrams(bool rebuilt);
     void rebuildShortGrams();
     void addShortGrams(qint64 id, const QString &title, const QString &url);
@@ -88,6 +111,8 @@ private:
     TrigramSample m_sample;
     QSet<QString> m_commonGrams;
     int m_commonGramLimit = 5000;
+    int m_indexReadBudget = 5000;
+    int m_affordableWalk = 3000;
 };
 
 } // namespace nuvrela

@@ -375,9 +375,20 @@ QList<HistoryItem> SqliteConnection::filteredHistoryPage(const QString &filter, 
             s.bindInt(3, limit);
         });
     }
-    // Few matches: take them all from the index and order them here.
+    // Three characters or more: the index gives the matches newest id first
+    // and stops once no later one can enter the page, which visit times
+    // growing with ids make a matter of about `limit` rows. Only when they
+    // are far out of step does the read grow past its budget.
+    if (HistorySearchIndex::hasTrigrams(filter)) {
+        if (const std::optional<QList<qint64>> ids = m_search.newestMatches(filter, afterTime, afterId, limit))
+            return historyByIds(*ids);
+    }
+    // Shorter input with few matches: take them all from the index and order
+    // them here.
     constexpr int fewMatches = 5000;
-    if (const std::optional<QList<qint64>> ids = m_search.allMatchesIfFew(filter, fewMatches)) {
+    const std::optional<QList<qint64>> ids =
+        HistorySearchIndex::hasTrigrams(filter) ? std::nullopt : m_search.allMatchesIfFew(filter, fewMatches);
+    if (ids) {
         struct Key
         {
             qint64 time;

@@ -223,6 +223,7 @@ void LocalDatabaseTest::damagedTablesAtOpen_data()
     QTest::newRow("search tables") << QStringList{u"HistoryItemFolded"_s, u"HistoryItemSearch_data"_s} << false;
     QTest::newRow("short-run tables") << QStringList{u"HistoryItemShortGram"_s, u"HistoryItemGramCount"_s}
                                       << false;
+    QTest::newRow("visit time ceilings") << QStringList{u"HistoryItemTimeCeiling"_s} << false;
     QTest::newRow("history records") << QStringList{u"HistoryItem"_s} << true;
 }
 
@@ -269,6 +270,7 @@ void LocalDatabaseTest::damagedTablesAtOpen()
     // The index answers again, from the rebuilt tables.
     QCOMPARE(await(LocalDatabase::db().searchHistory(u"SITE3"_s, 20)).size(), 11);
     QCOMPARE(await(LocalDatabase::db().searchHistory(u"e3"_s, 20)).size(), 11);
+    QCOMPARE(await(LocalDatabase::db().filteredHistoryPage(u"SITE3"_s, std::nullopt, 60)).size(), 11);
     await(LocalDatabase::db().putHistoryItem(visit(u"New"_s, u"https://new.example/"_s, now)));
     QCOMPARE(await(LocalDatabase::db().searchHistory(u"new.ex"_s)).size(), 1);
     QCOMPARE(rawColumn(file, "PRAGMA integrity_check"), QStringList{u"ok"_s});
