@@ -492,16 +492,25 @@ QString HistorySearchIndex::matchFilter(const QString &folded, int wanted)
     // Each run is quoted, so FTS syntax in the input stays literal.
     ensureSample();
     const QStringList rarest = m_sample.rarest(TrigramSample::trigramsOf(folded), 3);
-    constexpr double affordableChecks = 2000;
     bool asPhrase = false;
-    if (!rarest.isEmpty() && m_sample.count(rarest.first()) * m_sample.scale() > affordableChecks) {
+    if (!rarest.isEmpty() && m_sample.count(rarest.first()) * m_sample.scale() > m_affordableChecks) {
         const auto [candidates, hits] = m_sample.estimate(rarest, folded);
         const double checks = hits > 0 ? double(wanted) * candidates / hits : candidates * m_sample.scale();
-        asPhrase = checks > affordableChecks;
+        asPhrase = checks > m_affordableChecks;
     }
     auto quotedTerm = [](QString term) -> QString { return u'"' + term.replace(u'"', u"\"\""_s) + u'"'; };
     QString filter;
-    if (asPhrase) {
+    // A long phrase reads the whole list of every one of its trigrams; a
+    // few short runs of it that are rare together, each a phrase of two
+    // trigrams, read far fewer and leave few rows for instr() to check.
+    constexpr int runCount = 3;
+    const QStringList runs = asPhrase && TrigramSample::trigramsOf(folded).size() >= 2 * 2 * runCount
+                                 ? m_sample.rareRuns(folded, runCount)
+                                 : QStringList();
+    if (asPhrase && runs.size() == runCount) {
+        for (const QString &run : runs)
+            filter += (filter.isEmpty() ? QString() : u" AND "_s) + quotedTerm(run);
+    } else if (asPhrase) {
         filter = quotedTerm(folded);
     } else {
         for (const QString &trigram : rarest)

@@ -89,6 +89,11 @@ public:
     void setIndexReadBudget(int budget) { m_indexReadBudget = budget; }
     int affordableWalk() const { return m_affordableWalk; }
     void setAffordableWalk(int rows) { m_affordableWalk = rows; }
+    // How many rows holding the input's rarest trigrams but not the input
+    // the index filter may leave for checking before it rather matches the
+    // input itself (or rare runs of it). Only tests change it.
+    int affordableChecks() const { return m_affordableChecks; }
+    void setAffordableChecks(int rows) { m_affordableChecks = rows; }
     // Whether the input is long enough for the trigram index.
     static bool hasTrigrams(const QString &input);
 
@@ -113,6 +118,7 @@ private:
     int m_commonGramLimit = 5000;
     int m_indexReadBudget = 5000;
     int m_affordableWalk = 3000;
+    int m_affordableChecks = 2000;
 };
 
 } // namespace nuvrela

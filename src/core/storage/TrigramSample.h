@@ -41,6 +41,10 @@ public:
     Estimate estimate(const QStringList &trigrams, const QString &text) const;
     // At most `limit` of the input's trigrams, rarest first.
     QStringList rarest(const QStringList &trigrams, int limit) const;
+    // Up to `count` distinct runs of four code points of `text`, chosen one
+    // by one so that as few sampled records as possible hold them all
+    // (fewer trigrams of the runs counted in the sample break ties).
+    QStringList rareRuns(const QString &text, int count) const;
 
     // Writes to the history since the last rebuild, to tell when it is stale.
     qint64 writesSinceRebuild = 0;

@@ -550,20 +550,29 @@ void DatabaseTest::searchOfCommonRunsIsExact()
         for (int w = 0; w < 4; ++w)
             title += words.at(random.bounded(words.size())) + u' ';
         if (i % 997 == 500)
-            title = u"and the the the end"_s;
+            title = u"and the the the end of here and there"_s;
         items.append(await(m_db->putHistoryItem(visit(title, u"https://t.example/"_s + QString::number(i), when))));
     }
-    for (const QString &input : {u"the the the"_s, u"THE THE T"_s, u"here here here here"_s, u"then then"_s,
-                                 u"he he he he"_s, u"e the th"_s}) {
+    // Long inputs too, which the index narrows by a few short runs of them.
+    for (const QString &input :
+         {u"the the the"_s, u"THE THE T"_s, u"here here here here"_s, u"then then"_s, u"he he he he"_s, u"e the th"_s,
+          u"THE THE THE END OF HERE AND THERE"_s, u"there then here the then there"_s, u"here the then there her"_s}) {
         QList<qint64> expected;
         for (const HistoryItem &item : std::as_const(items)) {
-            if (item.title.contains(input, Qt::CaseInsensitive) && expected.size() < 6)
+            if (item.title.contains(input, Qt::CaseInsensitive))
                 expected.append(item.id);
         }
         QList<qint64> found;
         for (const HistoryItem &item : await(m_db->searchHistory(input)))
             found.append(item.id);
-        QCOMPARE(found, expected);
+        QCOMPARE(found, expected.mid(0, 6));
+        // The history panel's order: the visits share one time, so newest
+        // id first.
+        QList<qint64> panel;
+        for (const HistoryItem &item : await(m_db->filteredHistoryPage(input, std::nullopt, 100000)))
+            panel.append(item.id);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(panel, expected);
     }
 }
 

@@ -68,20 +68,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("times");
         QTest::addColumn<int>("budget");
         QTest::addColumn<int>("affordableWalk");
+        QTest::addColumn<int>("affordableChecks");
         QTest::addColumn<QByteArray>("rawChange");
         QTest::addColumn<quint32>("seed");
         const QByteArray none;
-        QTest::newRow("times follow ids, index only") << u"ascending"_s << 1000000 << 0 << none << 1u;
-        QTest::newRow("times follow ids, walk for common input") << u"ascending"_s << 1000000 << 3000 << none << 2u;
-        QTest::newRow("shuffled times") << u"shuffled"_s << 1000000 << 0 << none << 3u;
-        QTest::newRow("old ids stored again later") << u"restored"_s << 1000000 << 0 << none << 4u;
-        QTest::newRow("index budget runs out") << u"shuffled"_s << 5 << 0 << none << 5u;
+        QTest::newRow("times follow ids, index only") << u"ascending"_s << 1000000 << 0 << 2000 << none << 1u;
+        QTest::newRow("times follow ids, walk for common input")
+            << u"ascending"_s << 1000000 << 3000 << 2000 << none << 2u;
+        QTest::newRow("shuffled times") << u"shuffled"_s << 1000000 << 0 << 2000 << none << 3u;
+        QTest::newRow("old ids stored again later") << u"restored"_s << 1000000 << 0 << 2000 << none << 4u;
+        QTest::newRow("index budget runs out") << u"shuffled"_s << 5 << 0 << 2000 << none << 5u;
+        // Every input's trigrams count as common: the index matches the
+        // input, or short runs of a long one.
+        QTest::newRow("index filter of runs") << u"shuffled"_s << 1000000 << 0 << 0 << none << 8u;
         QTest::newRow("file without time ceilings")
-            << u"restored"_s << 1000000 << 0 << QByteArray("DROP TABLE \"HistoryItemTimeCeiling\"") << 6u;
+            << u"restored"_s << 1000000 << 0 << 2000 << QByteArray("DROP TABLE \"HistoryItemTimeCeiling\"") << 6u;
         // As left by a version that stored visits again without keeping
         // the ceilings: only the last block's is left.
         QTest::newRow("ceilings behind the newest visits")
-            << u"restored"_s << 1000000 << 0
+            << u"restored"_s << 1000000 << 0 << 2000
             << QByteArray("DELETE FROM \"HistoryItemTimeCeiling\" WHERE \"block\" < "
                           "(SELECT max(\"block\") FROM \"HistoryItemTimeCeiling\")")
             << 7u;
@@ -92,6 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, times);
         QFETCH(int, budget);
         QFETCH(int, affordableWalk);
+        QFETCH(int, affordableChecks);
         QFETCH(QByteArray, rawChange);
         QFETCH(quint32, seed);
         QTemporaryDir dir;
@@ -127,18 +133,20 @@ private Q_SLOTS:
         connection.open(dir.path());
         connection.searchIndex().setIndexReadBudget(budget);
         connection.searchIndex().setAffordableWalk(affordableWalk);
+        connection.searchIndex().setAffordableChecks(affordableChecks);
 
         QList<HistoryItem> newestFirst = stored;
         std::sort(newestFirst.begin(), newestFirst.end(), [](const HistoryItem &a, const HistoryItem &b) {
             return a.visitTime != b.visitTime ? a.visitTime > b.visitTime : a.id > b.id;
         });
-        QStringList inputs{u"THE"_s,     u"the the"_s, u"e th"_s,  u"news news"_s, u"ärger"_s,
-                           u"STRASSE"_s, u"ße "_s,     u"ΣΊΣ"_s,   u"東京 "_s,     u"😀x "_s,
-                           u"a\"b"_s,    u"c* near"_s, u"50% -"_s, u"zzz"_s,       u"h.example"_s};
+        QStringList inputs{u"THE"_s,   u"the the"_s, u"e th"_s,      u"news news"_s,
+                           u"ärger"_s, u"STRASSE"_s, u"ße "_s,       u"ΣΊΣ"_s,
+                           u"東京 "_s, u"😀x "_s,     u"a\"b"_s,      u"c* near"_s,
+                           u"50% -"_s, u"zzz"_s,     u"h.example"_s, u"the then there news wetter straße"_s};
         for (int i = 0; i < 60; ++i) {
             const HistoryItem &source = stored.at(random.bounded(stored.size()));
             const QString text = random.bounded(2) ? source.title : source.url;
-            QString input = text.mid(random.bounded(text.size()), 3 + random.bounded(10));
+            QString input = text.mid(random.bounded(text.size()), 3 + random.bounded(30));
             if (random.bounded(2))
                 input = input.toUpper();
             // A cut through a surrogate pair is not text anyone types.
@@ -155,6 +163,10 @@ private Q_SLOTS:
             }
             const QByteArray what = "input \"" + input.toUtf8() + '"';
             QVERIFY2(idsOf(connection.filteredHistoryPage(input, std::nullopt, 100000)) == expected, what.constData());
+            // The address bar shares the index filter; it lists oldest first.
+            QList<qint64> oldestFirst = expected;
+            std::sort(oldestFirst.begin(), oldestFirst.end());
+            QVERIFY2(idsOf(connection.searchHistory(input, 100000)) == oldestFirst, what.constData());
             // Read as the panel reads it: each page goes on below the last
             // row of the one before.
             QList<qint64> paged;
