@@ -375,34 +375,6 @@ QList<qint64> HistorySearchIndex::search(const QString &input, int limit)
     return idsOf(match);
 }
 
-std::optional<QList<qint64>> HistorySearchIndex::allMatchesIfFew(const QString &input, int cap)
-{
-    const QString folded = fold(input);
-    if (folded.isEmpty())
-        return std::nullopt;
-    if (folded.toUcs4().size() < 3) {
-        if (m_commonGrams.contains(folded))
-            return std::nullopt;
-        // A rare run's list is never longer than the limit.
-        QList<qint64> ids = shortGramIds(folded, cap + 1);
-        if (ids.size() > cap)
-            return std::nullopt;
-        return ids;
-    }
-    ensureSample();
-    if (double(m_sample.estimate(TrigramSample::trigramsOf(folded), folded).hits) * m_sample.scale() > cap)
-        return std::nullopt;
-    QList<qint64> ids = search(input, cap + 1);
-    if (ids.size() > cap)
-        return std::nullopt;
-    return ids;
-}
-
-bool HistorySearchIndex::hasTrigrams(const QString &input)
-{
-    return fold(input).toUcs4().size() >= 3;
-}
-
 std::optional<QList<qint64>> HistorySearchIndex::newestMatches(const QString &input, qint64 afterTime, qint64 afterId,
                                                                int limit)
 {
@@ -410,12 +382,19 @@ std::optional<QList<qint64>> HistorySearchIndex::newestMatches(const QString &in
     if (limit <= 0)
         return page;
     const QString folded = fold(input);
-    // Common input is found sooner by walking the history newest first: the
-    // page fills within about limit * size / hits rows of the walk.
-    ensureSample();
-    const int hits = m_sample.estimate(TrigramSample::trigramsOf(folded), folded).hits;
-    if (hits > 0 && double(limit) * m_sample.size() / hits <= m_affordableWalk)
-        return std::nullopt;
+    const bool trigrams = folded.toUcs4().size() >= 3;
+    if (!trigrams) {
+        // A common short run has no list; a walk finds it within a few rows.
+        if (folded.isEmpty() || m_commonGrams.contains(folded))
+            return std::nullopt;
+    } else {
+        // Common input is found sooner by walking the history newest first:
+        // the page fills within about limit * size / hits rows of the walk.
+        ensureSample();
+        const int hits = m_sample.estimate(TrigramSample::trigramsOf(folded), folded).hits;
+        if (hits > 0 && double(limit) * m_sample.size() / hits <= m_affordableWalk)
+            return std::nullopt;
+    }
     struct Key
     {
         qint64 time;
@@ -435,13 +414,21 @@ std::optional<QList<qint64>> HistorySearchIndex::newestMatches(const QString &in
         return it == ceilings.begin() ? std::numeric_limits<qint64>::min() : std::prev(it)->second;
     };
 
-    SqliteStatement &match = m_connection.statement(
-        "SELECT s.rowid, h.\"visitTime\" FROM \"HistoryItemSearch\" AS s JOIN \"HistoryItem\" AS h "
-        "ON h.\"id\" = s.rowid WHERE s.\"HistoryItemSearch\" MATCH ?1 "
-        "AND (instr(s.title, ?2) > 0 OR instr(s.url, ?2) > 0) ORDER BY s.rowid DESC");
+    SqliteStatement &match =
+        trigrams ? m_connection.statement(
+                       "SELECT s.rowid, h.\"visitTime\" FROM \"HistoryItemSearch\" AS s JOIN \"HistoryItem\" AS h "
+                       "ON h.\"id\" = s.rowid WHERE s.\"HistoryItemSearch\" MATCH ?1 "
+                       "AND (instr(s.title, ?2) > 0 OR instr(s.url, ?2) > 0) ORDER BY s.rowid DESC")
+                 : m_connection.statement(
+                       "SELECT g.\"id\", h.\"visitTime\" FROM \"HistoryItemShortGram\" AS g JOIN \"HistoryItem\" AS h "
+                       "ON h.\"id\" = g.\"id\" WHERE g.\"gram\" = ?1 ORDER BY g.\"id\" DESC");
     auto done = qScopeGuard([&] { match.reset(); });
-    match.bindText(1, matchFilter(folded, limit));
-    match.bindBytes(2, folded.toUtf8());
+    if (trigrams) {
+        match.bindText(1, matchFilter(folded, limit));
+        match.bindBytes(2, folded.toUtf8());
+    } else {
+        match.bindBytes(1, folded.toUtf8());
+    }
     int read = 0;
     while (match.step()) {
         if (++read > m_indexReadBudget)

@@ -69,17 +69,12 @@ public:
     // ignoring case), ascending, at most `limit`.
     QList<qint64> search(const QString &input, int limit);
 
-    // Every visit matching `input` (as search() matches), ascending, when
-    // the index tells cheaply that there are at most `cap` of them; nothing
-    // when there may be more, and the caller should rather walk the history
-    // in its own order and test each visit (common input matches early).
-    std::optional<QList<qint64>> allMatchesIfFew(const QString &input, int cap);
-
-    // For input of three or more characters: ids of the visits matching it,
-    // newest first (visitTime, then id), that come after (afterTime,
-    // afterId) in that order; at most `limit`. Nothing when the input is
-    // common enough that a walk through the history fills the page sooner,
-    // or when more than indexReadBudget() matching rows had to be read (visit
+    // Ids of the visits matching `input` (as search() matches), newest
+    // first (visitTime, then id), that come after (afterTime, afterId) in
+    // that order; at most `limit`. Nothing when the input is common enough
+    // that a walk through the history fills the page sooner (a short run too
+    // common to have a list, or a trigram input the sample finds often), or
+    // when more than indexReadBudget() matching rows had to be read (visit
     // times far out of id order, or the page far down): the caller should
     // then walk the history in its own order and test each visit.
     std::optional<QList<qint64>> newestMatches(const QString &input, qint64 afterTime, qint64 afterId, int limit);
@@ -94,8 +89,6 @@ public:
     // input itself (or rare runs of it). Only tests change it.
     int affordableChecks() const { return m_affordableChecks; }
     void setAffordableChecks(int rows) { m_affordableChecks = rows; }
-    // Whether the input is long enough for the trigram index.
-    static bool hasTrigrams(const QString &input);
 
 private:
     void ensureSample();

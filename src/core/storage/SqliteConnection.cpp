@@ -375,46 +375,13 @@ QList<HistoryItem> SqliteConnection::filteredHistoryPage(const QString &filter, 
             s.bindInt(3, limit);
         });
     }
-    // Three characters or more: the index gives the matches newest id first
-    // and stops once no later one can enter the page, which visit times
-    // growing with ids make a matter of about `limit` rows. Only when they
-    // are far out of step does the read grow past its budget.
-    if (HistorySearchIndex::hasTrigrams(filter)) {
-        if (const std::optional<QList<qint64>> ids = m_search.newestMatches(filter, afterTime, afterId, limit))
-            return historyByIds(*ids);
-    }
-    // Shorter input with few matches: take them all from the index and order
-    // them here.
-    constexpr int fewMatches = 5000;
-    const std::optional<QList<qint64>> ids =
-        HistorySearchIndex::hasTrigrams(filter) ? std::nullopt : m_search.allMatchesIfFew(filter, fewMatches);
-    if (ids) {
-        struct Key
-        {
-            qint64 time;
-            qint64 id;
-        };
-        std::vector<Key> keys;
-        keys.reserve(size_t(ids->size()));
-        SqliteStatement &timeOf = statement("SELECT \"visitTime\" FROM \"HistoryItem\" WHERE \"id\" = ?1");
-        for (qint64 id : *ids) {
-            auto done = qScopeGuard([&] { timeOf.reset(); });
-            timeOf.bindInt(1, id);
-            if (timeOf.step()) {
-                const qint64 time = timeOf.isNull(0) ? 0 : timeOf.intAt(0);
-                if (time < afterTime || (time == afterTime && id < afterId))
-                    keys.push_back({time, id});
-            }
-        }
-        const auto newer = [](const Key &a, const Key &b) { return a.time != b.time ? a.time > b.time : a.id > b.id; };
-        const size_t count = std::min(keys.size(), size_t(std::max(0, limit)));
-        std::partial_sort(keys.begin(), keys.begin() + qsizetype(count), keys.end(), newer);
-        QList<qint64> page;
-        for (size_t i = 0; i < count; ++i)
-            page.append(keys[i].id);
-        return historyByIds(page);
-    }
-    // Many matches: walk the history newest first and test each visit; the
+    // Rare input: the index gives the matches newest id first and stops
+    // once no later one can enter the page, which visit times growing with
+    // ids make a matter of about `limit` rows. Only when they are far out of
+    // step does the read grow past its budget.
+    if (const std::optional<QList<qint64>> ids = m_search.newestMatches(filter, afterTime, afterId, limit))
+        return historyByIds(*ids);
+    // Common input: walk the history newest first and test each visit; the
     // page fills after a few rows.
     const QByteArray needle = fold(filter).toUtf8();
     return readRecords<HistoryItem>(

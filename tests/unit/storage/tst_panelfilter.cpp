@@ -53,11 +53,11 @@ void execRaw(const QString &file, const char *sql)
 
 } // namespace
 
-// The history panel's filter for input of three characters or more gives
-// exactly what a plain scan of every visit, lower-casing both sides, gives,
-// newest first, whole and read page by page: whether visit times follow the
-// ids or not, when the index read runs out of budget, and for files whose
-// record of the latest visit time per block of ids is missing or behind.
+// The history panel's filter gives exactly what a plain scan of every visit,
+// lower-casing both sides, gives, newest first, whole and read page by page,
+// for short and long input: whether visit times follow the ids or not, when
+// the index read runs out of budget, and for files whose record of the
+// latest visit time per block of ids is missing or behind.
 class PanelFilterTest : public QObject
 {
     Q_OBJECT
@@ -142,18 +142,20 @@ private Q_SLOTS:
         QStringList inputs{u"THE"_s,   u"the the"_s, u"e th"_s,      u"news news"_s,
                            u"ärger"_s, u"STRASSE"_s, u"ße "_s,       u"ΣΊΣ"_s,
                            u"東京 "_s, u"😀x "_s,     u"a\"b"_s,      u"c* near"_s,
-                           u"50% -"_s, u"zzz"_s,     u"h.example"_s, u"the then there news wetter straße"_s};
+                           u"50% -"_s, u"zzz"_s,     u"h.example"_s, u"the then there news wetter straße"_s,
+                           u"e"_s,     u"Ä"_s,       u"東"_s,        u"😀"_s,
+                           u"TH"_s,    u"ß"_s,       u"Σ"_s,         u"%"_s,
+                           u"\""_s,    u"q"_s};
         for (int i = 0; i < 60; ++i) {
             const HistoryItem &source = stored.at(random.bounded(stored.size()));
             const QString text = random.bounded(2) ? source.title : source.url;
-            QString input = text.mid(random.bounded(text.size()), 3 + random.bounded(30));
+            QString input = text.mid(random.bounded(text.size()), 1 + random.bounded(32));
             if (random.bounded(2))
                 input = input.toUpper();
             // A cut through a surrogate pair is not text anyone types.
             if (input.front().isLowSurrogate() || input.back().isHighSurrogate())
                 continue;
-            if (input.toUcs4().size() >= 3)
-                inputs.append(input);
+            inputs.append(input);
         }
         for (const QString &input : std::as_const(inputs)) {
             QList<qint64> expected;
