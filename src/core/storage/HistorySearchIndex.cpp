@@ -487,11 +487,12 @@ QString HistorySearchIndex::matchFilter(const QString &folded, int wanted)
     }
     auto quotedTerm = [](QString term) -> QString { return u'"' + term.replace(u'"', u"\"\""_s) + u'"'; };
     QString filter;
-    // A long phrase reads the whole list of every one of its trigrams; a
-    // few short runs of it that are rare together, each a phrase of two
-    // trigrams, read far fewer and leave few rows for instr() to check.
+    // A long phrase reads the whole list of the trigram at each of its
+    // places (a repeated one too); a few short runs of it that are rare
+    // together, each a phrase of two trigrams, read far fewer and leave few
+    // rows for instr() to check.
     constexpr int runCount = 3;
-    const QStringList runs = asPhrase && TrigramSample::trigramsOf(folded).size() >= 2 * 2 * runCount
+    const QStringList runs = asPhrase && folded.toUcs4().size() - 2 >= 2 * 2 * runCount
                                  ? m_sample.rareRuns(folded, runCount)
                                  : QStringList();
     if (asPhrase && runs.size() == runCount) {
