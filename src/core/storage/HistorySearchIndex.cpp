@@ -403,7 +403,7 @@ std::optional<QList<qint64>> HistorySearchIndex::newestMatches(const QString &in
     const auto newer = [](const Key &a, const Key &b) { return a.time != b.time ? a.time > b.time : a.id > b.id; };
     // The `limit` newest matches so far, as a heap with the oldest on top.
     std::vector<Key> kept;
-    kept.reserve(size_t(limit));
+    kept.reserve(size_t(std::min(limit, 1024)));
     // The ceilings' running maximum by block, read once the page is full.
     std::vector<std::pair<qint64, qint64>> ceilings;
     bool ceilingsRead = false;
