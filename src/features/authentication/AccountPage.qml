@@ -56,10 +56,14 @@ Rectangle {
                 height: implicitHeight
                 // Over the backdrop's still layers, the glass never needs
                 // re-blurring: glass and form are kept as one texture,
-                // redrawn only when the form changes.
+                // redrawn only when the form changes. Not before the
+                // entrance has played: the form changes in every frame until
+                // then, and drawing it to a texture in the very first frame
+                // would hold that frame back (a CPU renderer prepares its
+                // drawing code for the texture's pass anew).
                 backdrop: background.stillLayer
                 cached: true
-                cacheContent: true
+                cacheContent: formSettled.fired
                 fillOpacity: 0.1
                 borderRadius: 24
                 padding: 40
@@ -72,6 +76,16 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The staggered entrance of the forms ends about 1.1 s after the page
+    // appears.
+    Timer {
+        id: formSettled
+        property bool fired: false
+        interval: 1500
+        running: true
+        onTriggered: fired = true
     }
 
     Loader {

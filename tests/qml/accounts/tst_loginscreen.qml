@@ -193,6 +193,8 @@ Item {
                 }
                 return n;
             };
+            // Once the entrance has played, the form is kept in a texture.
+            tryVerify(() => find(screen, "accountPanel").cacheContent, 3000);
             const box = find(screen, "emailField");
             const blank = grabImage(scene);
             field("emailField").forceActiveFocus();
