@@ -51,6 +51,22 @@ inline HistoryItem visit(const QString &title, const QString &url, const QDateTi
     return item;
 }
 
+// The plain definition of a history match: the input in the title or the
+// address, ignoring case.
+inline bool contains(const HistoryItem &item, const QString &input)
+{
+    const QString needle = input.toLower();
+    return item.title.toLower().contains(needle) || item.url.toLower().contains(needle);
+}
+
+inline QList<qint64> idsOf(const QList<HistoryItem> &items)
+{
+    QList<qint64> ids;
+    for (const HistoryItem &item : items)
+        ids.append(item.id);
+    return ids;
+}
+
 inline Bookmark bookmark(const QString &title, const QString &url)
 {
     Bookmark b;

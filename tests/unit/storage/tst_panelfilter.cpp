@@ -28,20 +28,6 @@ QString phrase(QRandomGenerator &random, int count)
     return text;
 }
 
-bool contains(const HistoryItem &item, const QString &input)
-{
-    const QString needle = input.toLower();
-    return item.title.toLower().contains(needle) || item.url.toLower().contains(needle);
-}
-
-QList<qint64> idsOf(const QList<HistoryItem> &items)
-{
-    QList<qint64> ids;
-    for (const HistoryItem &item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 void execRaw(const QString &file, const char *sql)
 {
     sqlite3 *db = nullptr;

@@ -26,20 +26,6 @@ QString randomText(QRandomGenerator &random, int length)
     return text;
 }
 
-bool contains(const HistoryItem &item, const QString &input)
-{
-    const QString needle = input.toLower();
-    return item.title.toLower().contains(needle) || item.url.toLower().contains(needle);
-}
-
-QList<qint64> idsOf(const QList<HistoryItem> &items)
-{
-    QList<qint64> ids;
-    for (const HistoryItem &item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 } // namespace
 
 // One- and two-character history searches give exactly what a plain scan
