@@ -63,7 +63,7 @@ Rectangle {
                 // drawing code for the texture's pass anew).
                 backdrop: background.stillLayer
                 cached: true
-                cacheContent: formSettled.fired
+                cacheContent: !formSettled.running
                 fillOpacity: 0.1
                 borderRadius: 24
                 padding: 40
@@ -82,10 +82,8 @@ Rectangle {
     // appears.
     Timer {
         id: formSettled
-        property bool fired: false
         interval: 1500
         running: true
-        onTriggered: fired = true
     }
 
     Loader {
