@@ -210,3 +210,10 @@ ensure_signed_in() {
     "$build/bin/nuvrela-bench-signin" --url "$NUVRELA_SUPABASE_URL" --anon-key "$NUVRELA_SUPABASE_ANON_KEY" \
         >/dev/null || die "could not leave a signed-in session"
 }
+
+# Removes the stored session again: the next start shows the login screen.
+ensure_signed_out() {
+    [ -n "${NUVRELA_KEYRING_READY:-}" ] || ensure_keyring
+    ensure_bench_target nuvrela-bench-signin "$build"
+    "$build/bin/nuvrela-bench-signin" --sign-out >/dev/null || die "could not remove the stored session"
+}

@@ -2,9 +2,11 @@
 // (the dev server) and leaves its session in the keychain entry the browser
 // reads at start-up, so a benchmark can start the browser signed in, the way
 // a returning user starts it. Prints "signed-in <email>" when the session is
-// stored.
+// stored. With --sign-out it removes a stored session instead, so the next
+// start shows the login screen, and prints "signed-out".
 //
 //   nuvrela-bench-signin --url <project url> --anon-key <key> [--email E] [--password P]
+//   nuvrela-bench-signin --sign-out
 
 #include "NuvrelaLocalStorage.h"
 #include "SupabaseAuthClient.h"
@@ -27,7 +29,27 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("anon-key"), QStringLiteral("Public anonymous key."), QStringLiteral("key")});
     parser.addOption({QStringLiteral("email"), QStringLiteral("Account address (new by default)."), QStringLiteral("email")});
     parser.addOption({QStringLiteral("password"), QStringLiteral("Account password."), QStringLiteral("password")});
+    parser.addOption({QStringLiteral("sign-out"), QStringLiteral("Remove the stored session.")});
     parser.process(app);
+    if (parser.isSet(QStringLiteral("sign-out"))) {
+        auto *storage = new NuvrelaLocalStorage(&app);
+        int status = 1;
+        storage->removePersistedSession().then(&app, [&] {
+            // Requests run in order: this read answers after the removal.
+            storage->hasAccessToken().then(&app, [&](bool stored) {
+                if (stored) {
+                    std::fputs("nuvrela-bench-signin: the session is still stored\n", stderr);
+                } else {
+                    std::puts("signed-out");
+                    status = 0;
+                }
+                QCoreApplication::exit(0);
+            });
+        });
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
+        const int code = app.exec();
+        return code == 0 ? status : code;
+    }
     if (!parser.isSet(QStringLiteral("url"))) {
         std::fputs("nuvrela-bench-signin: --url is required\n", stderr);
         return 2;

@@ -6,6 +6,9 @@
 # Environment:
 #   RUNS=5                        rounds; each round runs every case once for
 #                                 each program, the programs alternating
+#   LINK_IDLE_S=6                 how long the running browser is left after
+#                                 its first paint before the link is opened
+#                                 (the splash plays for about 3.4 s)
 #   NUVRELA_BIN=<build>/bin/nuvrela
 #   BENCH_BUILD_DIR=<root>/build-bench   where the helpers are built
 #   DISPLAY                       used as is when set; otherwise a private Xvfb
@@ -15,6 +18,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 runs=${RUNS:-5}
+link_idle=${LINK_IDLE_S:-6}
 nuvrela=${NUVRELA_BIN:-$root/build/bin/nuvrela}
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 watch=$build/bin/nuvrela-bench-screenwatch
@@ -31,7 +35,10 @@ ensure_package falkon falkon
 scratch=$(mktemp -d -t nuvrela-visible.XXXXXX)
 register_cleanup "rm -rf '$scratch'"
 ensure_display
-# The browser starts signed in, as a returning user's does.
+ensure_devserver
+ensure_keyring
+# The browser starts signed in, as a returning user's does, except in the
+# signed-out case.
 ensure_signed_in
 
 # The page both browsers open: its background is the marker colour.
@@ -118,19 +125,21 @@ cold() { # program kind [url]
 }
 
 # A link opened from another program: the browser runs (reused profile,
-# interface painted and settled), then "<browser> URL" is started; timed
+# interface painted, then left alone for $link_idle s: the splash has
+# played, and the new-tab page's backdrop keeps moving, so waiting for a
+# still screen would never end), then "<browser> URL" is started; timed
 # until the page is painted and the screen settled.
 handoff() { # program
     local program=$1 home pid out
     if [ "$program" = nuvrela ]; then
         home=$(nuvrela_home reused)
-        in_nuvrela "$home" $(nuvrela_cmd "$home") 2>>"$scratch/nuvrela.log" &
+        in_nuvrela "$home" $(nuvrela_cmd "$home") >>"$scratch/nuvrela.log" 2>&1 &
     else
         home=$(falkon_home reused)
-        in_falkon "$home" falkon 2>>"$scratch/falkon.log" &
+        in_falkon "$home" falkon >>"$scratch/falkon.log" 2>&1 &
     fi
     pid=$!
-    if "$watch" --timeout-ms 120000 >/dev/null 2>&1; then
+    if "$watch" --settle-ms 0 --timeout-ms 120000 >/dev/null 2>&1 && sleep "$link_idle"; then
         if [ "$program" = nuvrela ]; then
             out=$(in_nuvrela "$home" "$watch" --marker "$marker" --leave-running --timeout-ms 120000 \
                 -- $(nuvrela_cmd "$home") "$url" 2>>"$scratch/nuvrela.log") || true
@@ -139,7 +148,7 @@ handoff() { # program
                 -- falkon "$url" 2>>"$scratch/falkon.log") || true
         fi
     else
-        out="not settled before the link"
+        out="not painted before the link"
     fi
     end_tree "$pid"
     rm -rf "$home"
@@ -177,18 +186,27 @@ cold falkon reused >/dev/null
 declare -A samples
 add() { [ "$2" != fail ] && samples[$1]+=" $2" || true; }
 
-printf '\n%-3s %-8s %9s %9s %9s %9s %9s %9s %9s %8s\n' run program reused fresh addr:ui addr:page addr:set link:page link:set floor
+printf '\n%-3s %-8s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n' run program reused out fresh addr:ui addr:page addr:set \
+    link:page link:set floor
 for ((i = 1; i <= runs; i++)); do
     f=$(floor_run); add floor "$f"
     for program in nuvrela falkon; do
         r=$(cold "$program" reused); add "$program.reused" "${r%% *}"
+        # Signed out: the login screen instead of the splash. Falkon has no
+        # such state; its reused start is the comparison.
+        so=
+        if [ "$program" = nuvrela ]; then
+            ensure_signed_out
+            so=$(cold nuvrela reused); so=${so%% *}; add nuvrela.signed_out "$so"
+            ensure_signed_in
+        fi
         fr=$(cold "$program" fresh); add "$program.fresh" "${fr%% *}"
         read -r a_ui a_page a_set <<<"$(cold "$program" reused "$url")"
         add "$program.addr_ui" "$a_ui"; add "$program.addr_page" "$a_page"; add "$program.addr_settled" "$a_set"
         read -r l_page l_set l_exit <<<"$(handoff "$program")"
         add "$program.link_page" "$l_page"; add "$program.link_settled" "$l_set"; add "$program.link_exit" "$l_exit"
-        printf '%-3s %-8s %9s %9s %9s %9s %9s %9s %9s %8s\n' "$i" "$program" "${r%% *}" "${fr%% *}" "$a_ui" "$a_page" \
-            "$a_set" "$l_page" "$l_set" "$([ "$program" = nuvrela ] && echo "$f" || echo)"
+        printf '%-3s %-8s %9s %9s %9s %9s %9s %9s %9s %9s %8s\n' "$i" "$program" "${r%% *}" "$so" "${fr%% *}" "$a_ui" \
+            "$a_page" "$a_set" "$l_page" "$l_set" "$([ "$program" = nuvrela ] && echo "$f" || echo)"
     done
 done
 
@@ -197,13 +215,14 @@ echo
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "medians in ms (runs that timed out are left out; n = runs counted):"
 printf '%-46s %10s %10s %7s\n' case nuvrela falkon ratio
-row() { # label key
+row() { # label key [falkon's key]
     local n f
-    n=$(med "nuvrela.$2"); f=$(med "falkon.$2")
+    n=$(med "nuvrela.$2"); f=$(med "falkon.${3:-$2}")
     printf '%-46s %10s %10s %7s\n' "$1" "$n" "$f" \
         "$(awk -v n="$n" -v f="$f" 'BEGIN { if (n + 0 > 0 && f + 0 > 0) printf "%.2f", n / f; else print "n/a" }')"
 }
 row "interface painted, cold, reused profile" reused
+row "interface painted, cold, signed out (login)" signed_out reused
 row "interface painted, cold, fresh profile" fresh
 row "interface painted, cold, address given" addr_ui
 row "page painted, cold, address given" addr_page
@@ -213,7 +232,7 @@ row "link into running browser: page settled" link_settled
 row "link into running browser: second start ended" link_exit
 fl=$(med floor)
 echo "floor (bare Qt Quick window) painted: $fl ms"
-for key in reused addr_ui; do
+for key in reused signed_out addr_ui; do
     awk -v n="$(med nuvrela.$key)" -v f="$fl" -v k="$key" \
         'BEGIN { if (n + 0 > 0 && f + 0 > 0) printf "nuvrela %s minus floor: %.0f ms\n", k, n - f }'
 done
