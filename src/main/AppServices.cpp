@@ -6,9 +6,11 @@
 #include "AuthProviders.h"
 #include "BrowserShellController.h"
 #include "DatabaseError.h"
+#include "FirstPaint.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NuvrelaLocalStorage.h"
+#include "ProcessClock.h"
 #include "ServiceProviders.h"
 #include "SignInGate.h"
 #include "StartupException.h"
@@ -93,6 +95,7 @@ AppServices::~AppServices()
 {
     // The engine's objects refer to the singletons: drop them first.
     m_root.reset();
+    m_rootComponent.reset();
     m_engine.reset();
     MessageBar::setInstance(nullptr);
     TabListNotifier::setInstance(nullptr);
@@ -171,6 +174,7 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         QGuiApplication::setFont(font);
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Nuvrela/Widgets/assets/images/app_icon.png")));
         prepareProfile(options);
+        ProcessClock::trace("profile");
         m_messages = std::make_unique<MessageBar>(nullptr);
         MessageBar::setInstance(m_messages.get());
 
@@ -183,23 +187,36 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         // The ornaments take a slower pace on a renderer that draws on the CPU.
         AmbientClock::instance()->followRenderer(m_window->window());
 
-        // Step 3: options and show-then-focus, applied once the root window
-        // exists; start-up does not wait for it.
-        WindowController *window = m_window.get();
-        window->waitUntilReadyToShow(WindowOptions{}, [window] { window->showAndFocus(); });
+        // Step 3: the options are applied now; the window is shown once the
+        // root is in it, so that its first frame is the first screen rather
+        // than an empty window.
+        m_window->waitUntilReadyToShow(WindowOptions{}, {});
+        ProcessClock::trace("window");
+        connect(m_window->window(), &QQuickWindow::afterRendering, this,
+                [] { ProcessClock::trace("first-frame-rendered"); },
+                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        connect(m_window->window(), &QQuickWindow::frameSwapped, this,
+                [] { ProcessClock::trace("first-frame-swapped"); },
+                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     } catch (const StartupException &e) {
         fail(e.error());
         return done;
     }
 
     // Step 4: the hosted authentication client with the session store, then
-    // step 5: the local database, then step 6: the application root.
-    initializeAuthentication()
+    // step 5: the local database, then step 6: the application root. The
+    // root's files are read and compiled while the keychain answers; its
+    // objects are made once the database is open.
+    QFuture<void> authentication = initializeAuthentication();
+    loadRootComponent();
+    authentication
         .then(this,
               [this, options, promise, fail] {
+                  ProcessClock::trace("authentication");
                   LocalDatabase::initialize(m_config->dataDir())
                       .then(this,
                             [this, options, promise](const OpenReport &report) {
+                                ProcessClock::trace("database");
                                 runApplicationRoot(options);
                                 if (!report.keptCorruptFile.isEmpty())
                                     m_messages->show(
@@ -248,6 +265,7 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     openStartTabs(options.startUrls);
     openInNewTabs(std::exchange(m_handedOver, {}));
     runRoot();
+    m_window->showAndFocus();
 }
 
 void AppServices::openFromAnotherStart(const QStringList &addresses)
@@ -294,12 +312,22 @@ void AppServices::openStartTabs(const QStringList &urls)
     m_tabs->selectTab(firstId);
 }
 
-void AppServices::runRoot()
+void AppServices::loadRootComponent()
 {
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     connect(m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
-    QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/NuvrelaBrowserApp.qml")));
+    m_rootComponent = std::make_unique<QQmlComponent>(
+        m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/App/NuvrelaBrowserApp.qml")));
+    ProcessClock::trace("root-compiled");
+}
+
+void AppServices::runRoot()
+{
+    QQmlComponent &component = *m_rootComponent;
+    // The first screen comes without its costly decorations; they join in
+    // the next frame.
+    FirstPaint::instance()->waitForFrame(m_window->window());
     QObject *object = component.beginCreate(m_engine->rootContext());
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
@@ -310,7 +338,7 @@ void AppServices::runRoot()
         fail(QStringLiteral("application root"),
              errors.isEmpty() ? QStringLiteral("the root view did not load") : errors.join(QLatin1String("; ")));
     }
-    // The root goes into the window that step 3 may already be showing.
+    // The root goes into the window, which is shown once it is in place.
     QQuickWindow *window = m_window->window();
     root->setParentItem(window->contentItem());
     // Also in the window's object tree, so findChild() from the window sees
@@ -318,6 +346,8 @@ void AppServices::runRoot()
     root->setParent(window->contentItem());
     component.completeCreate();
     m_root.reset(root);
+    m_rootComponent.reset();
+    ProcessClock::trace("root-created");
     window->setTitle(root->property("title").toString());
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -70,6 +71,7 @@ private:
     void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
     void openInNewTabs(const QStringList &texts);
+    void loadRootComponent();
     void runRoot();
 
     std::unique_ptr<AppConfig> m_config;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<TabListNotifier> m_tabs;
     std::unique_ptr<WindowController> m_window;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_rootComponent;
     std::unique_ptr<QQuickItem> m_root;
     QStringList m_handedOver;
 };

@@ -1,10 +1,9 @@
 import QtQuick
-import Nuvrela.Browser
 import Nuvrela.Splash
 
-// Route "/": the start-up splash, then the browser shell. The shell is built
-// hidden beneath the splash once the splash is on screen, so the pages of
-// the open tabs are already loading while it plays.
+// Route "/": the start-up splash, then the browser shell. The shell is read
+// and built hidden beneath the splash once the splash is on screen, so the
+// pages of the open tabs are already loading while it plays.
 Item {
     id: root
 
@@ -18,9 +17,8 @@ Item {
         anchors.fill: parent
         active: false
         visible: !root.showSplash
-        sourceComponent: BrowserShellScreen {
-            objectName: "browserShellScreen"
-        }
+        source: Qt.resolvedUrl("../Browser/BrowserShellScreen.qml")
+        onLoaded: item.objectName = "browserShellScreen"
     }
 
     Loader {

@@ -113,6 +113,7 @@ StartupOptions parseOptions(const QStringList &arguments, QString *error)
 int main(int argc, char *argv[])
 {
     ProcessClock::markEntry();
+    ProcessClock::trace("main");
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
     // Step 1: bind the toolkit to the platform.
     AppServices::prepareProcess(options);
     QGuiApplication app(argc, argv);
+    ProcessClock::trace("application");
 
     // One browser per profile: a later start hands its addresses to the
     // browser that has the profile and ends here.
@@ -141,6 +143,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    ProcessClock::trace("profile-claimed");
     AppServices services;
     QObject::connect(&instance, &ProfileInstance::activationRequested, &services, &AppServices::openFromAnotherStart);
     bool failed = false;

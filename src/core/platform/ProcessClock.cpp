@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cstdio>
+
 #ifdef Q_OS_LINUX
 #include <time.h>
 #include <unistd.h>
@@ -59,6 +61,15 @@ qint64 ProcessClock::elapsedSinceProcessStartMs()
 #endif
     markEntry();
     return entryTimer().elapsed();
+}
+
+void ProcessClock::trace(const char *step)
+{
+    static const bool enabled = qEnvironmentVariableIsSet("NUVRELA_STARTUP_TRACE");
+    if (!enabled)
+        return;
+    std::fprintf(stderr, "startup-trace %s %lld\n", step, elapsedSinceProcessStartMs());
+    std::fflush(stderr);
 }
 
 } // namespace nuvrela

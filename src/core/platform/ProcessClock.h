@@ -12,6 +12,9 @@ class ProcessClock
 public:
     static void markEntry();
     static qint64 elapsedSinceProcessStartMs();
+    // With NUVRELA_STARTUP_TRACE set, prints "startup-trace <step> <ms>" to
+    // standard error: where start-up spends its time.
+    static void trace(const char *step);
 };
 
 } // namespace nuvrela

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Nuvrela.Widgets
 
 // A frosted-glass panel: blurs what lies behind it (the `backdrop` item),
 // lays a faint white fill, a thin border and a soft shadow over it, and
@@ -111,14 +112,17 @@ Item {
                 Item {
                     id: glass
                     anchors.fill: parent
-                    layer.enabled: root.cached && !root.cacheContent
+                    layer.enabled: root.cached && !root.cacheContent && FirstPaint.done
                     layer.smooth: true
 
                     // Backdrop blur and shadow, clipped to the rounded rectangle.
+                    // The blurred backdrop and the shadow join once the
+                    // window's first screen is on show (see FirstPaint).
                     Item {
                         id: clipped
                         anchors.fill: parent
-                        layer.enabled: true
+                        visible: FirstPaint.done
+                        layer.enabled: FirstPaint.done
                         layer.effect: OpacityMask {
                             maskSource: Rectangle {
                                 width: clipped.width
@@ -129,7 +133,7 @@ Item {
 
                         Loader {
                             anchors.fill: parent
-                            active: root.backdrop !== null && root.blur > 0
+                            active: root.backdrop !== null && root.blur > 0 && FirstPaint.done
                             sourceComponent: BackdropBlur {
                                 backdrop: root.backdrop
                                 target: panel

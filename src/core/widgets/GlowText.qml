@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Nuvrela.Widgets
 
 // Text with a coloured two-layer glow: glowColor at 60 % with blur radius
 // glowRadius, and at 30 % with twice that radius. A blur radius r is a
@@ -33,20 +34,27 @@ Item {
         color: root.glowColor
     }
 
-    GlowLayer {
-        objectName: "outerGlow"
+    // Made once the window's first screen is on show (see FirstPaint).
+    Loader {
         anchors.fill: label
-        source: glowSource
-        sigma: root.outerSigma
-        opacity: 0.3
+        active: FirstPaint.done
+        sourceComponent: GlowLayer {
+            objectName: "outerGlow"
+            source: glowSource
+            sigma: root.outerSigma
+            opacity: 0.3
+        }
     }
 
-    GlowLayer {
-        objectName: "innerGlow"
+    Loader {
         anchors.fill: label
-        source: glowSource
-        sigma: root.innerSigma
-        opacity: 0.6
+        active: FirstPaint.done
+        sourceComponent: GlowLayer {
+            objectName: "innerGlow"
+            source: glowSource
+            sigma: root.innerSigma
+            opacity: 0.6
+        }
     }
 
     Text {

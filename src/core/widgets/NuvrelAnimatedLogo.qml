@@ -43,6 +43,7 @@ Item {
         id: halo
         objectName: "logoHalo"
         anchors.centerIn: parent
+        visible: FirstPaint.done
         width: 1.2 * root.size
         height: width
         horizontalRadius: width / 2
@@ -62,6 +63,7 @@ Item {
     // kept) and the icon.
     RectangularGlow {
         anchors.fill: disc
+        visible: FirstPaint.done
         cornerRadius: root.size / 2 + glowRadius
         glowRadius: 32
         spread: 4 / 32
@@ -71,6 +73,7 @@ Item {
 
     RectangularGlow {
         anchors.fill: disc
+        visible: FirstPaint.done
         cornerRadius: root.size / 2 + glowRadius
         glowRadius: 18
         spread: 2 / 18
@@ -82,6 +85,7 @@ Item {
         id: disc
         objectName: "logoDisc"
         anchors.centerIn: parent
+        visible: FirstPaint.done
         width: root.size
         height: root.size
         layer.enabled: true

@@ -27,6 +27,9 @@ Item {
             for (let i = 0; i < item.children.length; ++i) {
                 if (item.children[i].objectName === name)
                     return item.children[i];
+                const below = findByName(item.children[i], name);
+                if (below)
+                    return below;
             }
             return null;
         }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+class QQuickWindow;
+
+namespace nuvrela {
+
+// Whether the first screen of the window has been presented. Decorations
+// whose first drawing is costly (the glows' blurs, the glass's blurred
+// backdrop and shadow, the logo's halo) wait for it, so the first frame a
+// user sees at start-up is drawn without their extra passes and shaders and
+// they join in the next frame. Nothing waits unless start-up asks for it:
+// views made outside the browser's start-up (tests, tools) are decorated at
+// once.
+class FirstPaint : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool done READ isDone NOTIFY doneChanged)
+
+public:
+    static FirstPaint *instance();
+    static FirstPaint *create(QQmlEngine *, QJSEngine *);
+
+    bool isDone() const { return m_done; }
+
+    // Holds the decorations back until `window` has presented its next
+    // frame.
+    void waitForFrame(QQuickWindow *window);
+
+Q_SIGNALS:
+    void doneChanged();
+
+private:
+    FirstPaint() = default;
+    void setDone(bool done);
+
+    bool m_done = true;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace nuvrela

@@ -1,0 +1,91 @@
+#include "FirstPaint.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
+
+using namespace nuvrela;
+
+// A start-up screen's costly decorations wait for the window's first
+// frame, and join in the frame after it.
+class TestFirstPaint : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QQuickItem *load(QQmlEngine &engine, QQuickWindow &window)
+    {
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Nuvrela.Widgets
+            Item {
+                width: 400; height: 300
+                GlowText { text: "NUVRELA"; fontSize: 34; x: 20; y: 20 }
+                NuvrelAnimatedLogo { objectName: "logo"; size: 64; x: 20; y: 120 }
+            }
+        )", QUrl(QStringLiteral("qrc:/test/Screen.qml")));
+        auto *root = qobject_cast<QQuickItem *>(component.create());
+        if (!root)
+            qWarning() << component.errors();
+        else
+            root->setParentItem(window.contentItem());
+        return root;
+    }
+
+private Q_SLOTS:
+    void decorationsJoinAfterTheFirstFrame()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQuickWindow window;
+        window.resize(400, 300);
+        FirstPaint *paint = FirstPaint::instance();
+        paint->waitForFrame(&window);
+        QVERIFY(!paint->isDone());
+
+        std::unique_ptr<QQuickItem> root(load(engine, window));
+        QVERIFY(root);
+        QQuickItem *halo = root->findChild<QQuickItem *>(QStringLiteral("logoHalo"));
+        QVERIFY(halo);
+        // Made without its glow layers, and the logo without its halo.
+        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("innerGlow")));
+        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("outerGlow")));
+        QVERIFY(!halo->isVisible());
+
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(swapped.count() >= 1);
+        QTRY_VERIFY(paint->isDone());
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("innerGlow")));
+        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("outerGlow")));
+        QVERIFY(halo->isVisible());
+        // ...and drawn in a later frame.
+        const int framesAtDone = swapped.count();
+        QTRY_VERIFY(swapped.count() > framesAtDone);
+    }
+
+    // Without a window to wait for, and by default, nothing waits.
+    void nothingWaitsWithoutAWindow()
+    {
+        FirstPaint *paint = FirstPaint::instance();
+        QQuickWindow window;
+        paint->waitForFrame(&window);
+        QVERIFY(!paint->isDone());
+        QSignalSpy changed(paint, &FirstPaint::doneChanged);
+        paint->waitForFrame(nullptr);
+        QVERIFY(paint->isDone());
+        QCOMPARE(changed.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestFirstPaint)
+#include "tst_firstpaint.moc"
