@@ -124,26 +124,36 @@ int main(int argc, char *argv[])
 
     // Step 1: bind the toolkit to the platform.
     AppServices::prepareProcess(options);
-    QGuiApplication app(argc, argv);
-    ProcessClock::trace("application");
 
     // One browser per profile: a later start hands its addresses to the
-    // browser that has the profile and ends here.
+    // browser that has the profile and ends here. A plain core application
+    // is enough for that, so such a start ends without loading the graphics
+    // driver, which the application object below does at once (the web
+    // engine needs its shared context from the start).
     const QString profileDir = AppServices::resolveProfileDir(options.profileDir);
     ProfileInstance instance(profileDir);
+    auto claimed = ProfileInstance::Outcome::NoLock;
     if (!profileDir.isEmpty()) {
-        switch (instance.claim(options.startUrls)) {
-        case ProfileInstance::Outcome::HandedOff:
+        QCoreApplication claiming(argc, argv);
+        claimed = instance.claim(options.startUrls, std::chrono::seconds(10), ProfileInstance::Listening::Later);
+        ProcessClock::trace("profile-claimed");
+        if (claimed == ProfileInstance::Outcome::HandedOff)
             return 0;
-        case ProfileInstance::Outcome::Unreachable:
-            return reportFailureOnScreen({QStringLiteral("profile"), instance.errorString()});
-        case ProfileInstance::Outcome::Serving:
-        case ProfileInstance::Outcome::NoLock: // the profile step reports an unusable folder
-            break;
-        }
     }
 
-    ProcessClock::trace("profile-claimed");
+    QGuiApplication app(argc, argv);
+    ProcessClock::trace("application");
+    switch (claimed) {
+    case ProfileInstance::Outcome::Serving:
+        instance.listen();
+        break;
+    case ProfileInstance::Outcome::Unreachable:
+        return reportFailureOnScreen({QStringLiteral("profile"), instance.errorString()});
+    case ProfileInstance::Outcome::HandedOff:
+    case ProfileInstance::Outcome::NoLock: // the profile step reports an unusable folder
+        break;
+    }
+
     AppServices services;
     QObject::connect(&instance, &ProfileInstance::activationRequested, &services, &AppServices::openFromAnotherStart);
     bool failed = false;

@@ -3,9 +3,12 @@
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "WebViewController.h"
+#include "WebProfileHolder.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,20 @@ private Q_SLOTS:
         QVERIFY(!m_app.item(u"backButton"_qs)->isEnabled());
         QVERIFY(!m_app.item(u"forwardButton"_qs)->isEnabled());
         m_app.screenshot(u"shell-start-dashboard"_qs);
+
+        // With no page open, the web engine is started in the background
+        // once the shell has been on show for a moment: the browsing profile
+        // and the tab page's component are ready for the first page.
+        QQmlEngine *engine = m_app.services().engine();
+        auto *holder = engine->singletonInstance<WebProfileHolder *>(
+            qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder"));
+        QVERIFY(holder);
+        QTRY_VERIFY_WITH_TIMEOUT(holder->currentProfile(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            auto *prepared = qvariant_cast<QQmlComponent *>(m_app.item(u"browserShellScreen"_qs)->property("preparedPage"));
+            return prepared && prepared->isReady();
+        }(), 20000);
+        QVERIFY(!m_app.webPage(id));
     }
 
     void tabFollowsItsPage()

@@ -123,7 +123,8 @@ std::optional<QStringList> ProfileInstance::decodeRequest(const QByteArray &line
     return addresses;
 }
 
-ProfileInstance::Outcome ProfileInstance::claim(const QStringList &addresses, std::chrono::milliseconds patience)
+ProfileInstance::Outcome ProfileInstance::claim(const QStringList &addresses, std::chrono::milliseconds patience,
+                                                Listening listening)
 {
     m_error.clear();
     if (!QDir().mkpath(m_profileDir)) {
@@ -133,7 +134,8 @@ ProfileInstance::Outcome ProfileInstance::claim(const QStringList &addresses, st
     const QDeadlineTimer deadline(patience);
     for (;;) {
         if (tryLock()) {
-            listen();
+            if (listening == Listening::Now)
+                listen();
             return Outcome::Serving;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
@@ -172,6 +174,8 @@ bool ProfileInstance::tryLock()
 
 void ProfileInstance::listen()
 {
+    if (m_server)
+        return;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file by this name is a leftover of a

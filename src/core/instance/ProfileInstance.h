@@ -34,10 +34,24 @@ public:
     explicit ProfileInstance(const QString &profileDir, QObject *parent = nullptr);
     ~ProfileInstance() override;
 
+    // Whether claim() starts listening for later starts when it takes the
+    // profile, or leaves that to listen().
+    enum class Listening { Now, Later };
+
     // Takes the profile, or hands `addresses` to the browser that has it.
     // Blocks for at most `patience` while an owner that is still starting
-    // does not answer yet; meant to run before the event loop starts.
-    Outcome claim(const QStringList &addresses, std::chrono::milliseconds patience = std::chrono::seconds(10));
+    // does not answer yet; meant to run before the event loop starts. It
+    // needs an application object, not a GUI one: a start that only hands
+    // its addresses over can end before the graphics stack is loaded. With
+    // Listening::Later the owner calls listen() once its lasting
+    // application object exists; a later start meanwhile waits as it waits
+    // for any owner that is still starting.
+    Outcome claim(const QStringList &addresses, std::chrono::milliseconds patience = std::chrono::seconds(10),
+                  Listening listening = Listening::Now);
+
+    // Listens for later starts; for an owner that claimed with
+    // Listening::Later.
+    void listen();
 
     // Why the last claim() did not end in Serving or HandedOff.
     QString errorString() const { return m_error; }
@@ -64,7 +78,6 @@ Q_SIGNALS:
 
 private:
     bool tryLock();
-    void listen();
     void accept();
     void readRequest(QLocalSocket *socket);
 

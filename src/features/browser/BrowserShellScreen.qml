@@ -87,6 +87,21 @@ Rectangle {
         }
     }
 
+    // Once the browser has been on show for a moment, the web engine is
+    // started in the background (its module, the browsing profile and the
+    // tab page's component), so that the first page, a link another
+    // program opens above all, does not wait for the engine to start.
+    property Component preparedPage: null
+    Timer {
+        objectName: "engineWarmup"
+        interval: 1000
+        running: root.visible && root.preparedPage === null
+        onTriggered: {
+            WebProfileHolder.profile();
+            root.preparedPage = Qt.createComponent(controller.webPageComponentUrl, Component.Asynchronous);
+        }
+    }
+
     // Typing an address again cancels the wait for the last one's page.
     Connections {
         target: toolbar.omnibox.field
