@@ -122,7 +122,7 @@ Item {
                         id: clipped
                         anchors.fill: parent
                         visible: FirstPaint.done
-                        layer.enabled: FirstPaint.done
+                        layer.enabled: true
                         layer.effect: OpacityMask {
                             maskSource: Rectangle {
                                 width: clipped.width

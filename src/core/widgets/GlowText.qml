@@ -38,22 +38,22 @@ Item {
     Loader {
         anchors.fill: label
         active: FirstPaint.done
-        sourceComponent: GlowLayer {
-            objectName: "outerGlow"
-            source: glowSource
-            sigma: root.outerSigma
-            opacity: 0.3
-        }
-    }
+        sourceComponent: Item {
+            GlowLayer {
+                objectName: "outerGlow"
+                anchors.fill: parent
+                source: glowSource
+                sigma: root.outerSigma
+                opacity: 0.3
+            }
 
-    Loader {
-        anchors.fill: label
-        active: FirstPaint.done
-        sourceComponent: GlowLayer {
-            objectName: "innerGlow"
-            source: glowSource
-            sigma: root.innerSigma
-            opacity: 0.6
+            GlowLayer {
+                objectName: "innerGlow"
+                anchors.fill: parent
+                source: glowSource
+                sigma: root.innerSigma
+                opacity: 0.6
+            }
         }
     }
 
