@@ -70,6 +70,8 @@ Column {
             echoMode: root.secret ? TextInput.Password : TextInput.Normal
             passwordCharacter: "\u2022"
             clip: true
+            // Tab and Shift+Tab move between the form's fields.
+            activeFocusOnTab: true
             onAccepted: root.accepted()
         }
 

@@ -113,6 +113,25 @@ Item {
             compare(body.password, data.sentPassword);
         }
 
+        // The whole form by keyboard: type the address, Tab to the password,
+        // Enter sends.
+        function test_keyboardOnly() {
+            field("emailField").forceActiveFocus();
+            for (const c of "ada@example.com")
+                keyClick(c);
+            keyClick(Qt.Key_Tab);
+            verify(field("passwordField").activeFocus, "Tab moves to the password");
+            for (const c of "123456")
+                keyClick(c);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(field("emailField").activeFocus, "Shift+Tab moves back");
+            keyClick(Qt.Key_Tab);
+            keyClick(Qt.Key_Return);
+            tryVerify(() => AccountsHarness.signInCount() === 1, 10000);
+            compare(AccountsHarness.lastSignIn().email, "ada@example.com");
+            compare(AccountsHarness.lastSignIn().password, "123456");
+        }
+
         function test_busyIgnoresClicksButLinksStayActive() {
             AccountsHarness.answerWithError(400, "invalid_credentials", "Invalid login credentials", 2500);
             fill("emailField", "ada@example.com");
