@@ -6,8 +6,11 @@
 #include "WindowController.h"
 #include "tabs/TabListEditor.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
@@ -22,10 +25,27 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_AiPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_AuthenticationPlugin)
 
+namespace {
+
+// The shell starts the web engine in the background once it has been on
+// show for a while, so the runner prepares the application for it as the
+// browser does: before the GUI application exists.
+const bool engineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    return true;
+}();
+
+} // namespace
+
 // Makes the browser's QML modules importable from the tests.
 class Setup : public QObject
 {
     Q_OBJECT
+
+    // The profile folder of this run: the browsing profile's storage and
+    // cache go there, not next to the root of the file system.
+    QTemporaryDir m_profile;
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -47,7 +67,10 @@ public Q_SLOTS:
         if (!chat->start())
             qFatal("the chat stand-in could not listen on 127.0.0.1");
         if (!nuvrela::AppConfig::instance()) {
+            if (!m_profile.isValid())
+                qFatal("no temporary profile folder");
             auto *config = new nuvrela::AppConfig(this);
+            config->load(m_profile.path());
             config->setApiBaseUrl(QUrl(chat->apiBaseUrl()));
             nuvrela::AppConfig::setInstance(config);
         }

@@ -4,7 +4,8 @@ import Nuvrela.Browser
 import Nuvrela.Theme
 
 // The shell with its toolbar and the shield dialog: the shield shows the
-// state last reported by the dialog, while it is open and after it closed.
+// state last reported by the dialog, while it is open and after it closed;
+// the web engine the shell starts in the background comes up in this runner.
 Item {
     id: scene
     width: 1200
@@ -89,6 +90,16 @@ Item {
             compare(d.height, content.height);
             mouseClick(findChild(shell, "bookmarksBar"), 5, 5);
             verify(dialog() === d);
+            closeDialog(d);
+        }
+
+        // The shell starts the web engine once it has been on show for a
+        // second; the page component it prepares is ready for the first tab,
+        // and the shield keeps working with the engine up.
+        function test_engineStartsInTheBackground() {
+            tryVerify(() => shell.preparedPage !== null, 5000);
+            tryVerify(() => shell.preparedPage.status === Component.Ready, 10000);
+            const d = openDialog();
             closeDialog(d);
         }
     }
