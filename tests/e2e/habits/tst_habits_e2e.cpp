@@ -610,6 +610,10 @@ private Q_SLOTS:
         const QString id = m_app.tabs().activeTabId();
         QTRY_VERIFY(field()->hasActiveFocus());
         type(u"habit"_qs);
+        // The answer for the whole text: an earlier one (the latest history
+        // shown on focus, or a prefix) also has two rows, and the last answer
+        // to arrive clears a highlight made before it.
+        QTRY_VERIFY(!omnibox()->isQueryInFlight());
         QTRY_COMPARE(omnibox()->suggestions()->count(), 2);
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = m_app.item(u"suggestionRow:1"_qs)) && row->isVisible());
@@ -634,6 +638,7 @@ private Q_SLOTS:
 
         // Type again, pick the second row with Up, open it with Enter.
         type(u"habit"_qs);
+        QTRY_VERIFY(!omnibox()->isQueryInFlight());
         QTRY_COMPARE(omnibox()->suggestions()->count(), 2);
         QTRY_VERIFY(omnibox()->showSuggestions());
         QTest::keyClick(m_app.window(), Qt::Key_Up);
