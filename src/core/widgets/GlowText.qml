@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Nuvrela.Widgets
 
 // Text with a coloured two-layer glow: glowColor at 60 % with blur radius
@@ -34,26 +33,32 @@ Item {
         color: root.glowColor
     }
 
-    // Made once the window's first screen is on show (see FirstPaint).
+    // Made once the window's first screen is on show (see FirstPaint), from
+    // their own file: the effects are read and compiled only then.
     Loader {
-        anchors.fill: label
-        active: FirstPaint.done
-        sourceComponent: Item {
-            GlowLayer {
-                objectName: "outerGlow"
-                anchors.fill: parent
-                source: glowSource
-                sigma: root.outerSigma
-                opacity: 0.3
-            }
+        id: glows
 
-            GlowLayer {
-                objectName: "innerGlow"
-                anchors.fill: parent
-                source: glowSource
-                sigma: root.innerSigma
-                opacity: 0.6
-            }
+        function make() {
+            if (FirstPaint.done && status === Loader.Null)
+                setSource(Qt.resolvedUrl("GlowTextGlows.qml"), {
+                    glowSource: glowSource,
+                    innerSigma: root.innerSigma,
+                    outerSigma: root.outerSigma
+                });
+        }
+
+        anchors.fill: label
+        onLoaded: {
+            item.innerSigma = Qt.binding(() => root.innerSigma);
+            item.outerSigma = Qt.binding(() => root.outerSigma);
+        }
+        Component.onCompleted: make()
+    }
+
+    Connections {
+        target: FirstPaint
+        function onDoneChanged() {
+            glows.make();
         }
     }
 

@@ -1,6 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
-import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // The product's mark in motion: a gradient disc holding the application
@@ -13,8 +11,12 @@ Item {
 
     readonly property real extent: 1.4 * size
     readonly property alias ringRotation: ring.rotation
-    readonly property alias haloScale: halo.scale
-    readonly property bool iconShown: icon.status === Image.Ready
+    // The halo breathes between 0.9 and 1.15 over 1.8 s each way.
+    readonly property real haloScale: {
+        const t = ambient.elapsed % 3600;
+        return t < 1800 ? 0.9 + 0.25 * t / 1800 : 1.15 - 0.25 * (t - 1800) / 1800;
+    }
+    readonly property bool iconShown: ornaments.item !== null && ornaments.item.iconShown
 
     implicitWidth: extent
     implicitHeight: extent
@@ -38,94 +40,29 @@ Item {
         rotation: (ambient.elapsed % 12000) / 12000 * 360
     }
 
-    // Layer 2: the halo, breathing between 0.9 and 1.15 over 1.8 s each way.
-    RadialGradient {
-        id: halo
-        objectName: "logoHalo"
-        anchors.centerIn: parent
-        visible: FirstPaint.done
-        width: 1.2 * root.size
-        height: width
-        horizontalRadius: width / 2
-        verticalRadius: height / 2
-        scale: {
-            const t = ambient.elapsed % 3600;
-            return t < 1800 ? 0.9 + 0.25 * t / 1800 : 1.15 - 0.25 * (t - 1800) / 1800;
+    // Layers 2 and 3: the halo, and the core disc with its two glows and
+    // the icon. Made once the window's first screen is on show (see
+    // FirstPaint), from their own file.
+    Loader {
+        id: ornaments
+
+        function make() {
+            if (FirstPaint.done && status === Loader.Null)
+                setSource(Qt.resolvedUrl("LogoOrnaments.qml"), { size: root.size, haloScale: root.haloScale });
         }
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0, 0.949, 0.996, 0.35) }
-            GradientStop { position: 0.5; color: Qt.rgba(0.498, 0, 1, 0.15) }
-            GradientStop { position: 1.0; color: "transparent" }
+
+        anchors.fill: parent
+        onLoaded: {
+            item.size = Qt.binding(() => root.size);
+            item.haloScale = Qt.binding(() => root.haloScale);
         }
+        Component.onCompleted: make()
     }
 
-    // Layer 3: the core disc with its two glows (still, so drawn once and
-    // kept) and the icon.
-    RectangularGlow {
-        anchors.fill: disc
-        visible: FirstPaint.done
-        cornerRadius: root.size / 2 + glowRadius
-        glowRadius: 32
-        spread: 4 / 32
-        color: Qt.rgba(0.498, 0, 1, 0.4)
-        cached: true
-    }
-
-    RectangularGlow {
-        anchors.fill: disc
-        visible: FirstPaint.done
-        cornerRadius: root.size / 2 + glowRadius
-        glowRadius: 18
-        spread: 2 / 18
-        color: Qt.rgba(0, 0.949, 0.996, 0.5)
-        cached: true
-    }
-
-    Item {
-        id: disc
-        objectName: "logoDisc"
-        anchors.centerIn: parent
-        visible: FirstPaint.done
-        width: root.size
-        height: root.size
-        layer.enabled: true
-        layer.smooth: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: disc.width
-                height: disc.height
-                radius: disc.width / 2
-            }
-        }
-
-        LinearGradient {
-            anchors.fill: parent
-            start: Qt.point(0, 0)
-            end: Qt.point(width, height)
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: AppTheme.cyan }
-                GradientStop { position: 0.5; color: AppTheme.purple }
-                GradientStop { position: 1.0; color: AppTheme.pink }
-            }
-        }
-
-        Image {
-            id: icon
-            anchors.fill: parent
-            source: "assets/images/app_icon.png"
-            sourceSize: Qt.size(Math.ceil(root.size * 2), Math.ceil(root.size * 2))
-            fillMode: Image.PreserveAspectCrop
-            smooth: true
-            mipmap: true
-        }
-
-        MaterialIcon {
-            objectName: "logoFallbackSymbol"
-            anchors.centerIn: parent
-            visible: icon.status === Image.Error || icon.status === Image.Null
-            name: "blur_on"
-            size: 0.6 * root.size
-            color: "black"
+    Connections {
+        target: FirstPaint
+        function onDoneChanged() {
+            ornaments.make();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "FirstPaint.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -7,6 +8,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
@@ -20,6 +23,18 @@ class TestFirstPaint : public QObject
     Q_OBJECT
 
 private:
+    // Whether the effects module's plugin is in the process: an engine loads
+    // it when a file importing the module is compiled. Known on Linux only.
+    static std::optional<bool> effectsLoaded()
+    {
+#ifdef Q_OS_LINUX
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (maps.open(QIODevice::ReadOnly))
+            return maps.readAll().contains("libqtgraphicaleffectsplugin");
+#endif
+        return std::nullopt;
+    }
+
     static QQuickItem *load(QQmlEngine &engine, QQuickWindow &window)
     {
         QQmlComponent component(&engine);
@@ -53,21 +68,22 @@ private Q_SLOTS:
 
         std::unique_ptr<QQuickItem> root(load(engine, window));
         QVERIFY(root);
-        QQuickItem *halo = root->findChild<QQuickItem *>(QStringLiteral("logoHalo"));
-        QVERIFY(halo);
-        // Made without its glow layers, and the logo without its halo.
-        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("innerGlow")));
-        QVERIFY(!root->findChild<QQuickItem *>(QStringLiteral("outerGlow")));
-        QVERIFY(!halo->isVisible());
+        // Made without its glow layers, and the logo without its halo and
+        // disc; nothing has read the effects module yet.
+        for (const char *name : {"innerGlow", "outerGlow", "logoHalo", "logoDisc"})
+            QVERIFY2(!root->findChild<QQuickItem *>(QLatin1String(name)), name);
+        QVERIFY(!effectsLoaded().value_or(false));
 
         QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(swapped.count() >= 1);
         QTRY_VERIFY(paint->isDone());
-        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("innerGlow")));
-        QVERIFY(root->findChild<QQuickItem *>(QStringLiteral("outerGlow")));
-        QVERIFY(halo->isVisible());
+        for (const char *name : {"innerGlow", "outerGlow", "logoHalo", "logoDisc"}) {
+            auto *item = root->findChild<QQuickItem *>(QLatin1String(name));
+            QVERIFY2(item && item->isVisible(), name);
+        }
+        QVERIFY(effectsLoaded().value_or(true));
         // ...and drawn in a later frame.
         const int framesAtDone = swapped.count();
         QTRY_VERIFY(swapped.count() > framesAtDone);
