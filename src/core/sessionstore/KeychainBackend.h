@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace nuvrela {
 
@@ -38,18 +39,28 @@ public:
 };
 
 // The operating system's keychain through QtKeychain, never with its clear-text fallback.
+//
+// The requests run on a thread of their own, one for the whole process. The
+// Secret Service answers a read in several D-Bus round trips, each handed on
+// by the event loop of the thread that asked; on the GUI thread every step
+// would wait for whatever that thread is doing (at start-up: compiling the
+// interface), so the session would be known only after it.
 class QtKeychainBackend : public QObject, public KeychainBackend
 {
     Q_OBJECT
 public:
+    QtKeychainBackend();
+    ~QtKeychainBackend() override;
+
     void start(Action action, const QString &service, const QString &key, const QByteArray &data,
                Callback done) override;
 
 private:
-    // QtKeychain reports a missing D-Bus session or secret service only as
-    // "OtherError". Before the keychain has ever answered, that means there is
-    // none; afterwards it is a failure of one request.
-    bool m_everAnswered = false;
+    struct Shared;
+    class Runner;
+
+    std::shared_ptr<Shared> m_shared;
+    Runner *m_runner = nullptr; // lives on the keychain thread
 };
 
 } // namespace nuvrela
