@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Nuvrela.Theme
 
 // The application root, shown in the one frameless window: its theme and
-// the page of the current route, as the sign-in gate decides.
+// the page of the current route, as the sign-in gate decides. The controls'
+// style and colours come from qtquickcontrols2.conf.
 Item {
     id: window
 
@@ -11,12 +11,6 @@ Item {
     readonly property string title: "Nuvrela Browser"
 
     anchors.fill: parent
-
-    Material.theme: Material.Dark
-    Material.accent: theme.primary
-    Material.primary: theme.primary
-    Material.background: theme.background
-    Material.foreground: theme.onSurface
 
     AppRoutes {
         id: routes

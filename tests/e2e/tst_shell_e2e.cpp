@@ -80,6 +80,28 @@ private Q_SLOTS:
         QVERIFY(!m_app.item(u"forwardButton"_qs)->isEnabled());
         m_app.screenshot(u"shell-start-dashboard"_qs);
 
+        // Every control is drawn in the dark Material style with the theme's
+        // colours, set for the whole application.
+        {
+            QQmlComponent probe(m_app.services().engine());
+            probe.setData(R"(
+                import QtQuick
+                import QtQuick.Controls.Material
+                Item {
+                    readonly property bool dark: Material.theme === Material.Dark
+                    readonly property color accent: Material.accent
+                    readonly property color background: Material.background
+                    readonly property color foreground: Material.foreground
+                }
+            )", QUrl(u"qrc:/test/StyleProbe.qml"_qs));
+            std::unique_ptr<QObject> style(probe.create());
+            QVERIFY2(style, qPrintable(probe.errorString()));
+            QVERIFY(style->property("dark").toBool());
+            QCOMPARE(style->property("accent").value<QColor>(), QColor(u"#00F2FE"_qs));
+            QCOMPARE(style->property("background").value<QColor>(), QColor(u"#090D16"_qs));
+            QCOMPARE(style->property("foreground").value<QColor>(), QColor(u"#F8FAFC"_qs));
+        }
+
         // With no page open, the web engine is started in the background
         // once the shell has been on show for a moment: the browsing profile
         // and the tab page's component are ready for the first page.
