@@ -74,21 +74,17 @@ QFuture<void> SupabaseAuthClient::initialize(const SupabaseSettings &settings, N
         done(std::nullopt);
         return promise->future();
     }
+    // One read of the keychain: whether there is a session and what it is
+    // come in the same answer.
     m_storage->initialize().then(this, [this, done] {
-        m_storage->hasAccessToken().then(this, [this, done](bool has) {
-            if (!has) {
-                done(std::nullopt);
+        m_storage->accessToken().then(this, [this, done](const std::optional<QString> &text) {
+            std::optional<AuthSession> restored = text ? AuthSession::fromStoredJson(*text) : std::nullopt;
+            if (!restored && text) {
+                // A corrupt entry would fail on every start; drop it.
+                m_storage->removePersistedSession().then(this, [done] { done(std::nullopt); });
                 return;
             }
-            m_storage->accessToken().then(this, [this, done](const std::optional<QString> &text) {
-                std::optional<AuthSession> restored = text ? AuthSession::fromStoredJson(*text) : std::nullopt;
-                if (!restored && text) {
-                    // A corrupt entry would fail on every start; drop it.
-                    m_storage->removePersistedSession().then(this, [done] { done(std::nullopt); });
-                    return;
-                }
-                done(std::move(restored));
-            });
+            done(std::move(restored));
         });
     });
     return promise->future();
