@@ -506,10 +506,14 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         clickPage(id, 0.5, Qt::RightButton);
+        QObject *menu = m_app.webPage(id)->findChild<QObject *>(u"pageContextMenu"_qs);
+        QVERIFY(menu);
+        // The entry of this opening, in its place: an entry of an earlier
+        // opening, or one not laid out yet, takes the click elsewhere.
         QQuickItem *back = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((back = m_app.item(u"contextEntry:back"_qs)) && back->isVisible(), 15000);
-        QVERIFY(m_app.item(u"contextEntry:reload"_qs));
-        QVERIFY(!m_app.item(u"contextEntry:openLinkInNewTab"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT((back = menuEntry(menu, u"contextEntry:back"_qs)) && back->isVisible(), 15000);
+        QTRY_VERIFY(menuEntry(menu, u"contextEntry:reload"_qs));
+        QVERIFY(!menuEntry(menu, u"contextEntry:openLinkInNewTab"_qs));
         click(back);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Linked"_qs, 15000);
     }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <QtTest>
@@ -188,6 +189,7 @@ private Q_SLOTS:
     void removeWhenAbsent();
     void operationsKeepCallOrder();
     void secretNeverLandsInAFile();
+    void keychainAnswersOnTheCallersThread();
 
     void withoutKeychainKeepsSessionInMemory();
 
@@ -330,6 +332,53 @@ void SessionStoreTest::secretNeverLandsInAFile()
     QVERIFY2(!anyFileContains(scratch, marker), "the session reached a file in the clear");
     QVERIFY2(!anyFileContains(scratch, marker.toBase64()), "the session reached a file in base64");
     await(storage.removePersistedSession());
+}
+
+// The keychain works on a thread of its own; its answers come back on the
+// thread that asked, and not at all once the asker is gone.
+void SessionStoreTest::keychainAnswersOnTheCallersThread()
+{
+    REQUIRE_KEYCHAIN();
+    const QString key = uniqueKey();
+    const QByteArray session = QByteArrayLiteral("session \0 bytes");
+    QCOMPARE(session.size(), 15);
+    using Backend = KeychainBackend;
+    auto ask = [&](Backend::Action action, const QByteArray &data = {}) {
+        QtKeychainBackend backend;
+        std::optional<Backend::Answer> answer;
+        QThread *answeredOn = nullptr;
+        backend.start(action, kTestService, key, data, [&](const Backend::Answer &a) {
+            answer = a;
+            answeredOn = QThread::currentThread();
+        });
+        // Not at once: the request is on its way to the keychain thread.
+        if (answer)
+            return std::optional<Backend::Answer>();
+        if (!QTest::qWaitFor([&] { return answer.has_value(); }, 20000) || answeredOn != QThread::currentThread())
+            return std::optional<Backend::Answer>();
+        return answer;
+    };
+    std::optional<Backend::Answer> answer = ask(Backend::Action::Read);
+    QVERIFY(answer);
+    QCOMPARE(answer->status, Backend::Status::NotFound);
+    QVERIFY(ask(Backend::Action::Write, session));
+    answer = ask(Backend::Action::Read);
+    QVERIFY(answer);
+    QCOMPARE(answer->status, Backend::Status::Ok);
+    QCOMPARE(answer->data, session);
+
+    // Gone before the answer: the callback is never run.
+    bool called = false;
+    {
+        QtKeychainBackend backend;
+        backend.start(Backend::Action::Read, kTestService, key, {}, [&](const Backend::Answer &) { called = true; });
+    }
+    QTest::qWait(500);
+    QVERIFY(!called);
+
+    answer = ask(Backend::Action::Remove);
+    QVERIFY(answer);
+    QCOMPARE(answer->status, Backend::Status::Ok);
 }
 
 void SessionStoreTest::withoutKeychainKeepsSessionInMemory()
