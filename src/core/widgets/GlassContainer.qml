@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Nuvrela.Widgets
 
 // A frosted-glass panel: blurs what lies behind it (the `backdrop` item),
@@ -63,7 +62,7 @@ Item {
     readonly property alias shownFill: fill.color
     readonly property alias shownBorderWidth: fill.border.width
     readonly property alias shownBorderColor: fill.border.color
-    readonly property alias shownShadowColor: shadow.color
+    readonly property color shownShadowColor: underlay.item ? underlay.item.shownShadowColor : currentShadowColor
 
     signal tapped()
 
@@ -116,42 +115,34 @@ Item {
                     layer.smooth: true
 
                     // Backdrop blur and shadow, clipped to the rounded rectangle.
-                    // The blurred backdrop and the shadow join once the
-                    // window's first screen is on show (see FirstPaint).
-                    Item {
-                        id: clipped
+                    // They join once the window's first screen is on show (see
+                    // FirstPaint), from a file of their own.
+                    Loader {
+                        id: underlay
+
+                        function make() {
+                            if (FirstPaint.done && status === Loader.Null)
+                                setSource(Qt.resolvedUrl("GlassUnderlay.qml"), {
+                                    backdrop: root.backdrop,
+                                    target: panel,
+                                    blur: root.blur,
+                                    borderRadius: root.borderRadius,
+                                    shadowColor: root.currentShadowColor,
+                                    shadowRadius: root.currentShadowRadius,
+                                    shadowSpread: root.currentShadowSpread
+                                });
+                        }
+
                         anchors.fill: parent
-                        visible: FirstPaint.done
-                        layer.enabled: true
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle {
-                                width: clipped.width
-                                height: clipped.height
-                                radius: root.borderRadius
-                            }
+                        onLoaded: {
+                            item.backdrop = Qt.binding(() => root.backdrop);
+                            item.blur = Qt.binding(() => root.blur);
+                            item.borderRadius = Qt.binding(() => root.borderRadius);
+                            item.shadowColor = Qt.binding(() => root.currentShadowColor);
+                            item.shadowRadius = Qt.binding(() => root.currentShadowRadius);
+                            item.shadowSpread = Qt.binding(() => root.currentShadowSpread);
                         }
-
-                        Loader {
-                            anchors.fill: parent
-                            active: root.backdrop !== null && root.blur > 0 && FirstPaint.done
-                            sourceComponent: BackdropBlur {
-                                backdrop: root.backdrop
-                                target: panel
-                                sigma: root.blur
-                            }
-                        }
-
-                        RectangularGlow {
-                            id: shadow
-                            anchors.fill: parent
-                            cornerRadius: root.borderRadius
-                            color: root.currentShadowColor
-                            glowRadius: root.currentShadowRadius
-                            spread: root.currentShadowSpread / Math.max(1, root.currentShadowRadius)
-
-                            Behavior on color { ColorAnimation { duration: 200 } }
-                            Behavior on glowRadius { NumberAnimation { duration: 200 } }
-                        }
+                        Component.onCompleted: make()
                     }
 
                     Rectangle {
@@ -186,6 +177,13 @@ Item {
                 anchors.rightMargin: root.rightPadding
                 anchors.bottomMargin: root.bottomPadding
             }
+        }
+    }
+
+    Connections {
+        target: FirstPaint
+        function onDoneChanged() {
+            underlay.make();
         }
     }
 }

@@ -25,11 +25,21 @@ AccountPage {
     objectName: "loginScreen"
 
     overlayActive: screenState.showGoogleModal
-    overlay: GoogleAuthModal {
-        authUrl: screenState.googleAuthUrl
-        backdrop: root.content
-        onSuccess: screenState.googleSucceeded()
-        onClose: screenState.closeGoogleModal()
+    // The Google sign-in window is read from its file when it opens, so the
+    // login screen does not compile it (nor the effects and the web view it
+    // brings) before its first frame.
+    overlay: Component {
+        Loader {
+            Component.onCompleted: setSource(Qt.resolvedUrl("GoogleAuthModal.qml"), {
+                authUrl: screenState.googleAuthUrl,
+                backdrop: root.content
+            })
+            onLoaded: {
+                item.authUrl = Qt.binding(() => screenState.googleAuthUrl);
+                item.success.connect(screenState.googleSucceeded);
+                item.close.connect(screenState.closeGoogleModal);
+            }
+        }
     }
 
     LoginScreenState {

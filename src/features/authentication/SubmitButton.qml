@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import Nuvrela.Widgets
 
 // The full-width submit bar of the account forms: a cyan-to-blue gradient
@@ -15,18 +14,32 @@ Item {
     property real labelSpacing: 1.5
     property bool busy: false
 
+    readonly property bool glowStrong: area.containsMouse && !busy
+
     signal clicked()
 
     implicitHeight: 54
 
-    RectangularGlow {
+    // The glow joins once the window's first screen is on show (see
+    // FirstPaint), from a file of its own.
+    Loader {
+        id: glow
+
+        function make() {
+            if (FirstPaint.done && status === Loader.Null)
+                setSource(Qt.resolvedUrl("SubmitButtonGlow.qml"), { barRadius: bar.radius, strong: root.glowStrong });
+        }
+
         anchors.fill: bar
-        cornerRadius: bar.radius + glowRadius
-        glowRadius: 10
-        spread: 0.1
-        color: Qt.rgba(0, 0.949, 0.996, area.containsMouse && !root.busy ? 0.45 : 0.3)
-        // Drawn again only when the hover changes it, not in every frame.
-        cached: true
+        onLoaded: item.strong = Qt.binding(() => root.glowStrong)
+        Component.onCompleted: make()
+    }
+
+    Connections {
+        target: FirstPaint
+        function onDoneChanged() {
+            glow.make();
+        }
     }
 
     Rectangle {

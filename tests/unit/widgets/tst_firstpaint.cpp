@@ -45,6 +45,7 @@ private:
                 width: 400; height: 300
                 GlowText { text: "NUVRELA"; fontSize: 34; x: 20; y: 20 }
                 NuvrelAnimatedLogo { objectName: "logo"; size: 64; x: 20; y: 120 }
+                GlassContainer { width: 160; height: 80; x: 200; y: 120 }
             }
         )", QUrl(QStringLiteral("qrc:/test/Screen.qml")));
         auto *root = qobject_cast<QQuickItem *>(component.create());
