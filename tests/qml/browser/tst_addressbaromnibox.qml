@@ -366,7 +366,10 @@ Item {
             addNumberedVisits();
             focusField();
             typeText("wiki");
-            tryVerify(() => bar.suggestionsShown && bar.controller.suggestions.count === 6, 10000);
+            // The answer for the whole text: one still on its way when a key
+            // is pressed would clear the highlight the key made.
+            tryVerify(() => bar.suggestionsShown && bar.controller.suggestions.count === 6
+                      && !bar.controller.isQueryInFlight, 10000);
             for (const key of data.keys)
                 keyClick(key);
             compare(bar.controller.highlight, data.highlight);
