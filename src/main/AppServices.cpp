@@ -10,9 +10,11 @@
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NuvrelaLocalStorage.h"
+#include "PrivateFiles.h"
 #include "ProcessClock.h"
 #include "ServiceProviders.h"
 #include "SignInGate.h"
+#include "StartAddresses.h"
 #include "StartupException.h"
 #include "SupabaseAuthClient.h"
 #include "SupabaseSettings.h"
@@ -146,8 +148,10 @@ void AppServices::prepareProfile(const StartupOptions &options)
     const QString dir = resolveProfileDir(options.profileDir);
     if (dir.isEmpty())
         fail(QStringLiteral("profile"), QStringLiteral("the platform has no per-application data folder"));
-    if (!QDir().mkpath(dir))
-        fail(QStringLiteral("profile"), QStringLiteral("cannot create the profile folder %1").arg(dir));
+    QString folderError;
+    if (!PrivateFiles::makeFolder(dir, &folderError))
+        fail(QStringLiteral("profile"),
+             QStringLiteral("cannot create the profile folder %1: %2").arg(dir, folderError));
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".write-test-XXXXXX")));
     if (!probe.open())
         fail(QStringLiteral("profile"),
@@ -264,49 +268,54 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     TabListNotifier::setInstance(m_tabs.get());
     openStartTabs(options.startUrls);
     openInNewTabs(std::exchange(m_handedOver, {}));
+    reportDropped(std::exchange(m_droppedBeforeShown, 0));
     runRoot();
     m_window->showAndFocus();
 }
 
 void AppServices::openFromAnotherStart(const QStringList &addresses)
 {
+    const StartAddresses::Batch batch = StartAddresses::prepare(addresses, m_config->searchHost());
     if (!m_tabs) {
-        m_handedOver.append(addresses);
+        m_handedOver.append(batch.targets);
+        m_droppedBeforeShown += batch.dropped;
         return;
     }
-    openInNewTabs(addresses);
+    openInNewTabs(batch.targets);
+    reportDropped(batch.dropped);
     if (m_window)
         m_window->showAndFocus();
 }
 
-void AppServices::openInNewTabs(const QStringList &texts)
+void AppServices::openInNewTabs(const QStringList &targets)
 {
-    for (const QString &text : texts) {
-        const std::optional<QString> target = BrowserShellController::targetFor(text, m_config->searchHost());
-        if (!target)
-            continue;
+    for (const QString &target : targets) {
         m_tabs->addTab();
-        const bool blank = *target == TabItem::blankUrl;
-        m_tabs->updateTab(m_tabs->activeTabId(), {.url = *target, .title = blank ? TabItem::newTabTitle : *target});
+        const bool blank = target == TabItem::blankUrl;
+        m_tabs->updateTab(m_tabs->activeTabId(), {.url = target, .title = blank ? TabItem::newTabTitle : target});
     }
+}
+
+void AppServices::reportDropped(int dropped)
+{
+    if (dropped > 0 && m_messages)
+        m_messages->show(StartAddresses::droppedMessage(dropped), 8000);
 }
 
 void AppServices::openStartTabs(const QStringList &urls)
 {
-    if (urls.isEmpty())
+    const StartAddresses::Batch batch = StartAddresses::prepare(urls, m_config->searchHost());
+    m_droppedBeforeShown += batch.dropped;
+    if (batch.targets.isEmpty())
         return;
-    const QString host = m_config->searchHost();
     const QString firstId = m_tabs->activeTabId();
     bool first = true;
-    for (const QString &text : urls) {
-        const std::optional<QString> target = BrowserShellController::targetFor(text, host);
-        if (!target)
-            continue;
+    for (const QString &target : batch.targets) {
         if (!first)
             m_tabs->addTab();
         const QString id = first ? firstId : m_tabs->activeTabId();
-        const bool blank = *target == TabItem::blankUrl;
-        m_tabs->updateTab(id, {.url = *target, .title = blank ? TabItem::newTabTitle : *target});
+        const bool blank = target == TabItem::blankUrl;
+        m_tabs->updateTab(id, {.url = target, .title = blank ? TabItem::newTabTitle : target});
         first = false;
     }
     m_tabs->selectTab(firstId);

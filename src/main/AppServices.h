@@ -70,7 +70,9 @@ private:
     QFuture<void> initializeAuthentication();
     void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
-    void openInNewTabs(const QStringList &texts);
+    // Tab targets already bounded by StartAddresses.
+    void openInNewTabs(const QStringList &targets);
+    void reportDropped(int dropped);
     void loadRootComponent();
     void runRoot();
 
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<QQmlComponent> m_rootComponent;
     std::unique_ptr<QQuickItem> m_root;
     QStringList m_handedOver;
+    int m_droppedBeforeShown = 0;
 };
 
 } // namespace nuvrela

@@ -3,7 +3,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { readFile, readdir } from 'node:fs/promises';
+import { readFile, readdir, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startDevServer, uniqueEmail } from './devserver.mjs';
 
@@ -45,8 +45,9 @@ describe('backend with the local reply', () => {
   test('sign-up bookkeeping records the account but never the password', async () => {
     const { email, password, session } = await signUp(server, 'Unmistakable-Pw-41');
     const recorded = await post(`${server.apiUrl}/auth/signup`, { email, password, display_name: 'Ada' },
-      { Authorization: 'Bearer null' });
+      { Authorization: 'Bearer null', apikey: server.anonKey });
     assert.equal(recorded.status, 201);
+    assert.equal(recorded.headers.get('access-control-allow-origin'), null, 'no page may read the answer');
     assert.equal(recorded.json.email, email);
     assert.equal(recorded.json.display_name, 'Ada');
 
@@ -55,6 +56,13 @@ describe('backend with the local reply', () => {
     assert.ok(!files.includes(password), 'no password on disk');
     assert.ok(!files.includes(session.refresh_token), 'no refresh token on disk');
     assert.ok(!files.includes(session.access_token), 'no access token on disk');
+    // The data folder existed before the server started; its files are still the owner's alone.
+    const names = (await readdir(server.dataDir)).filter((n) => n.startsWith('devserver.sqlite3'));
+    assert.ok(names.length > 0);
+    for (const name of names) {
+      const { mode } = await stat(join(server.dataDir, name));
+      assert.equal(mode & 0o777, 0o600, name);
+    }
   });
 
   test('bookkeeping rejects bodies it cannot record', async () => {
@@ -65,12 +73,41 @@ describe('backend with the local reply', () => {
       { body: { email: 'a@example.test', display_name: ['x'] }, status: 400 },
     ];
     for (const c of cases) {
-      const answer = await post(`${server.apiUrl}/auth/signup`, c.body);
+      const answer = await post(`${server.apiUrl}/auth/signup`, c.body, { apikey: server.anonKey });
       assert.equal(answer.status, c.status, JSON.stringify(c.body));
       assert.equal(typeof answer.json.error, 'string');
     }
-    const huge = await post(`${server.apiUrl}/auth/signup`, { email: 'a@example.test', pad: 'x'.repeat(1024 * 1024) });
+    const huge = await post(`${server.apiUrl}/auth/signup`, { email: 'a@example.test', pad: 'x'.repeat(1024 * 1024) },
+      { apikey: server.anonKey });
     assert.equal(huge.status, 413);
+  });
+
+  test('bookkeeping is for the browser alone: the anon key, and nothing from a web page', async () => {
+    const body = { email: uniqueEmail('cross'), display_name: 'Eve' };
+    const cases = [
+      { name: 'no key', headers: {}, status: 401 },
+      { name: 'a wrong key', headers: { apikey: 'not-the-key' }, status: 401 },
+      { name: 'the key from a page', headers: { apikey: server.anonKey, Origin: 'http://evil.example' }, status: 403 },
+    ];
+    for (const c of cases) {
+      const answer = await post(`${server.apiUrl}/auth/signup`, body, c.headers);
+      assert.equal(answer.status, c.status, c.name);
+      assert.equal(answer.headers.get('access-control-allow-origin'), null, c.name);
+    }
+    // A form post a page may send without asking first.
+    const simple = await fetch(`${server.apiUrl}/auth/signup`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'text/plain', Origin: 'http://evil.example' },
+      body: JSON.stringify(body),
+    });
+    assert.equal(simple.status, 403);
+    const preflight = await fetch(`${server.apiUrl}/auth/signup`, {
+      method: 'OPTIONS',
+      headers: { Origin: 'http://evil.example', 'Access-Control-Request-Method': 'POST',
+        'Access-Control-Request-Headers': 'apikey, content-type' },
+    });
+    assert.equal(preflight.headers.get('access-control-allow-origin'), null);
+    assert.equal(preflight.headers.get('access-control-allow-headers'), null);
   });
 
   test('chat needs a live access token of this server', async () => {

@@ -1,5 +1,6 @@
 #include "AuthStore.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -150,6 +151,24 @@ AuthStore::~AuthStore()
 
 bool AuthStore::open(const QString &filePath, QString *error)
 {
+    // Accounts and their sessions are the owner's alone, also in a folder that
+    // was there before (and open to others): the file is owner-only before
+    // SQLite opens it, which gives its journal and WAL the same modes.
+    {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadWrite)) {
+            *error = file.errorString();
+            return false;
+        }
+    }
+    const QStringList files{filePath, filePath + QStringLiteral("-wal"), filePath + QStringLiteral("-shm"),
+                            filePath + QStringLiteral("-journal")};
+    for (const QString &path : files) {
+        if (QFile::exists(path) && !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *error = QStringLiteral("cannot make ") + path + QStringLiteral(" private");
+            return false;
+        }
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(filePath);
     if (!db.open()) {

@@ -74,6 +74,15 @@ void BackendService::handle(const HttpRequest &request, const QString &subPath,
 
 HttpResponse BackendService::signupRecord(const HttpRequest &request)
 {
+    // Only the browser itself records sign-ups. A page cannot send the key
+    // header without a preflight, which this route never grants, and a page
+    // that posts a form or plain text anyway carries its origin.
+    if (!request.header("origin").isEmpty())
+        return errorJson(403, QStringLiteral("cross_origin_refused"),
+                         QStringLiteral("Sign-up bookkeeping does not take requests from web pages"));
+    const QByteArray key = request.header("apikey");
+    if (key.isEmpty() || !m_auth.isValidApiKey(key))
+        return errorJson(401, QStringLiteral("unauthorized"), QStringLiteral("A valid `apikey` header is required"));
     const std::optional<QJsonObject> body = parseObject(request.body);
     if (!body)
         return errorJson(400, QStringLiteral("bad_json"), QStringLiteral("The body must be a JSON object"));

@@ -147,10 +147,12 @@ void DevServer::route(const HttpRequest &request, const HttpConnection::Responde
     const QString apiPrefix = QStringLiteral("/api/v1");
     const bool auth = request.path == authPrefix || request.path.startsWith(authPrefix + QLatin1Char('/'));
     const bool api = request.path == apiPrefix || request.path.startsWith(apiPrefix + QLatin1Char('/'));
+    // Sign-up bookkeeping is for the browser alone: no CORS for it either.
+    const bool bookkeeping = request.path == apiPrefix + QStringLiteral("/auth/signup");
     // Pages may call the JSON API from any origin, as they may the hosted one. The consent
     // page and the redirects are for the browser's own window only and get no CORS headers,
     // so no page can read or drive them.
-    const bool jsonApi = api || (auth && !isBrowserRoute(request.path.mid(authPrefix.size())));
+    const bool jsonApi = (api && !bookkeeping) || (auth && !isBrowserRoute(request.path.mid(authPrefix.size())));
     const auto withCors = [respond](HttpResponse response) {
         addCorsHeaders(response);
         respond(std::move(response));
@@ -172,7 +174,10 @@ void DevServer::route(const HttpRequest &request, const HttpConnection::Responde
         return;
     }
     if (api) {
-        m_backend->handle(request, request.path.mid(apiPrefix.size()), withCors);
+        if (bookkeeping)
+            m_backend->handle(request, request.path.mid(apiPrefix.size()), respond);
+        else
+            m_backend->handle(request, request.path.mid(apiPrefix.size()), withCors);
         return;
     }
     respond(HttpResponse::json(

@@ -1,5 +1,7 @@
 #include "ProfileInstance.h"
 
+#include "PrivateFiles.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -87,14 +89,26 @@ QString ProfileInstance::serverNameFor(const QString &profileDir)
     const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     QString name = QStringLiteral("nuvrela-") + QString::fromLatin1(digest);
 #ifdef Q_OS_UNIX
-    // The runtime folder is private to the user; the shared temporary folder
-    // (QLocalServer's default) gets the user id in the name instead.
+    // The runtime folder is private to the user. Without one the socket goes
+    // into a folder of this user's own in the shared temporary folder: a
+    // socket there directly could be made first by another user, who would
+    // then be handed the addresses (claim() checks the folder).
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isWritable())
         return QDir(runtime).filePath(name);
-    name = QStringLiteral("nuvrela-%1-").arg(::getuid()) + QString::fromLatin1(digest);
-#endif
+    return QDir(QDir::tempPath()).filePath(userSocketFolderName()) + QLatin1Char('/') + name;
+#else
     return name;
+#endif
+}
+
+QString ProfileInstance::userSocketFolderName()
+{
+#ifdef Q_OS_UNIX
+    return QStringLiteral("nuvrela-%1").arg(::getuid());
+#else
+    return {};
+#endif
 }
 
 QByteArray ProfileInstance::encodeRequest(const QStringList &addresses)
@@ -127,8 +141,15 @@ ProfileInstance::Outcome ProfileInstance::claim(const QStringList &addresses, st
                                                 Listening listening)
 {
     m_error.clear();
-    if (!QDir().mkpath(m_profileDir)) {
-        m_error = QStringLiteral("cannot create the profile folder %1").arg(m_profileDir);
+    QString folderError;
+    if (!PrivateFiles::makeFolder(m_profileDir, &folderError)) {
+        m_error = QStringLiteral("cannot create the profile folder %1: %2").arg(m_profileDir, folderError);
+        return Outcome::NoLock;
+    }
+    const QString socketFolder = QFileInfo(m_serverName).path();
+    if (QFileInfo(socketFolder).fileName() == userSocketFolderName() &&
+        PrivateFiles::userTempFolder(userSocketFolderName(), &folderError).isEmpty()) {
+        m_error = QStringLiteral("cannot use a private folder for the instance socket: %1").arg(folderError);
         return Outcome::NoLock;
     }
     const QDeadlineTimer deadline(patience);

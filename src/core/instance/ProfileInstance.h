@@ -61,6 +61,9 @@ public:
     // The local socket's name for a profile folder: derived from its
     // absolute path, in the user's runtime folder when there is one.
     static QString serverNameFor(const QString &profileDir);
+    // The name of this user's socket folder in the shared temporary folder,
+    // used when there is no runtime folder (empty where sockets are named pipes).
+    static QString userSocketFolderName();
 
     // One request: the addresses of a later start, as one line of JSON.
     static QByteArray encodeRequest(const QStringList &addresses);

@@ -1,6 +1,7 @@
 #include "DamagedFileRecovery.h"
 
 #include "DatabaseError.h"
+#include "PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,6 +40,8 @@ void ensureFolder(const QString &directory)
     if (directory.isEmpty())
         throw DatabaseError(DatabaseError::Kind::CannotOpen, u"Cannot open the database: no folder was given"_s);
     std::error_code error;
+    // The folders made here are owner-only; what fails is reported below.
+    PrivateFiles::makeFolder(directory);
     std::filesystem::create_directories(toPath(directory), error);
     if (!error && !std::filesystem::is_directory(toPath(directory), error) && !error)
         error = std::make_error_code(std::errc::not_a_directory);

@@ -2,6 +2,7 @@
 
 #include "DamagedFileRecovery.h"
 #include "DatabaseError.h"
+#include "PrivateFiles.h"
 #include "RecordMapping.h"
 #include "SqliteStatement.h"
 
@@ -102,6 +103,16 @@ OpenReport SqliteConnection::open(const QString &directory)
 
 void SqliteConnection::openFile(const QString &filePath, const QString &directory)
 {
+    // History is nobody else's to read: the file is owner-only before SQLite
+    // opens it, and SQLite gives its journal and WAL the same modes. Files an
+    // older run left open to others are closed now.
+    QString privateError;
+    if (!PrivateFiles::makeFile(filePath, &privateError))
+        throw DatabaseError(DatabaseError::Kind::CannotOpen,
+                            u"Cannot open the database in \""_s % QDir::toNativeSeparators(directory) % u"\": "_s
+                                % privateError);
+    for (const QLatin1StringView suffix : {"-wal"_L1, "-shm"_L1, "-journal"_L1})
+        PrivateFiles::restrictFile(filePath + suffix);
     const int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -57,7 +57,9 @@ QFuture<AuthResponse> AuthRepository::signUp(const QString &email, const QString
             // backend is given up on sooner than the client's general idle time-out.
             m_api
                 ->postJson(QStringLiteral("/auth/signup"), signUpBookkeepingBody(email, password, displayName),
-                           {{QByteArrayLiteral("Authorization"), "Bearer " + token}}, kBookkeepingIdleTimeoutMs)
+                           {{QByteArrayLiteral("Authorization"), "Bearer " + token},
+                            {QByteArrayLiteral("apikey"), m_client->settings().anonKey.toUtf8()}},
+                           kBookkeepingIdleTimeoutMs)
                 .then(this, [finish](const ApiResult &) { finish(); });
         });
     return promise->future();

@@ -36,7 +36,8 @@ bool GoogleAuthModalState::isRedirectTarget(const QUrl &url, const QUrl &target)
            && url.port(defaultPort) == target.port(defaultPort) && url.path() == target.path();
 }
 
-GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, const QUrl &target)
+GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, const QUrl &target,
+                                                            SupabaseSettings::FlowType flow)
 {
     if (!isRedirectTarget(url, target))
         return {};
@@ -58,7 +59,7 @@ GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, con
     const std::optional<QString> accessToken = value(QStringLiteral("access_token"));
     const std::optional<QString> refreshToken = value(QStringLiteral("refresh_token"));
     const std::optional<QString> code = value(QStringLiteral("code"));
-    if (accessToken && refreshToken)
+    if (flow == SupabaseSettings::FlowType::Implicit && accessToken && refreshToken)
         return {Action::SetSession, *refreshToken};
     if (code)
         return {Action::ExchangeCode, *code};
@@ -102,16 +103,19 @@ bool GoogleAuthModalState::interceptNavigation(const QUrl &url)
 
 void GoogleAuthModalState::checkUrl(const QUrl &url)
 {
-    const Decision decision = decide(url, m_redirectTarget);
+    SupabaseAuthClient *authClient = client();
+    if (!authClient)
+        return;
+    const Decision decision = decide(url, m_redirectTarget, authClient->settings().authFlowType);
     QFuture<AuthResponse> call;
     switch (decision.action) {
     case Action::None:
         return;
     case Action::SetSession:
-        call = client()->setSession(decision.value);
+        call = authClient->setSession(decision.value);
         break;
     case Action::ExchangeCode:
-        call = client()->exchangeCodeForSession(decision.value);
+        call = authClient->exchangeCodeForSession(decision.value);
         break;
     }
     // A failure changes nothing: the window stays on the page it shows.

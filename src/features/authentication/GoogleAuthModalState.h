@@ -39,11 +39,14 @@ public:
 
     // Whether `url` is the redirect target: same scheme, host, port and path.
     static bool isRedirectTarget(const QUrl &url, const QUrl &target);
-    // The action `url` calls for: tokens (in the query, or in the fragment
-    // read as a query) set the session from the refresh token; otherwise a
-    // "code" parameter is exchanged; anything else, or any address that is
-    // not the redirect target, calls for nothing.
-    static Decision decide(const QUrl &url, const QUrl &target);
+    // The action `url` calls for: under PKCE only a "code" parameter, which
+    // is exchanged (tokens there would be whoever's tokens they are, not the
+    // answer to this window's request); in the implicit flow tokens (in the
+    // query, or in the fragment read as a query) set the session from the
+    // refresh token, else a code is exchanged. Anything else, or any address
+    // that is not the redirect target, calls for nothing.
+    static Decision decide(const QUrl &url, const QUrl &target,
+                           SupabaseSettings::FlowType flow = SupabaseSettings::FlowType::Pkce);
     // The engine's default user agent without the toolkit's own product
     // token, which is what a desktop browser on the same engine sends.
     Q_INVOKABLE static QString browserUserAgent(const QString &engineDefault);

@@ -37,31 +37,66 @@ bool isIpv4(QStringView host)
         return false;
     for (QStringView part : parts) {
         bool ok = false;
-        if (part.isEmpty() || part.size() > 3 || part.toUInt(&ok) > 255 || !ok)
+        // A leading zero reads as octal to the engine: not the address shown.
+        if (part.isEmpty() || part.size() > 3 || part.toUInt(&ok) > 255 || !ok ||
+            (part.size() > 1 && part.front() == QLatin1Char('0')))
             return false;
     }
     return true;
 }
 
+// Loopback, the private ranges and link-local addresses: where local
+// development servers and home devices listen, which speak plain http.
+bool isLocalNetwork(const QHostAddress &address)
+{
+    if (address.isLoopback() || address.isLinkLocal())
+        return true;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        static const QList<QPair<QHostAddress, int>> privateRanges{
+            QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+            QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+            QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+        };
+        for (const auto &range : privateRanges) {
+            if (address.isInSubnet(range))
+                return true;
+        }
+        return false;
+    }
+    return address.isUniqueLocalUnicast();
+}
+
+enum class HostKind { NotAHost, Local, Public };
+
 // "localhost", an IPv4 address or a bracketed IPv6 address, with an
-// optional port and an optional path, query or fragment: where local
-// development servers listen, which speak plain http.
-bool isLocalAddress(const QString &text)
+// optional port and an optional path, query or fragment. Local ones are
+// reached over plain http; a public address literal is just another host.
+HostKind hostKind(const QString &text)
 {
     static const QRegularExpression shape(
         QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[^/?#:\\[\\]]+)(?::([0-9]+))?(?:[/?#][^\\s]*)?$"));
     if (text.contains(QLatin1Char(' ')))
-        return false;
+        return HostKind::NotAHost;
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch())
-        return false;
+        return HostKind::NotAHost;
     const QString port = match.captured(2);
     if (match.hasCaptured(2) && !isPort(port))
-        return false;
+        return HostKind::NotAHost;
     const QString host = match.captured(1);
-    if (host.startsWith(QLatin1Char('[')))
-        return QHostAddress(host.mid(1, host.size() - 2)).protocol() == QAbstractSocket::IPv6Protocol;
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || isIpv4(host);
+    QHostAddress address;
+    if (host.startsWith(QLatin1Char('['))) {
+        address = QHostAddress(host.mid(1, host.size() - 2));
+        if (address.protocol() != QAbstractSocket::IPv6Protocol)
+            return HostKind::NotAHost;
+    } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return HostKind::Local;
+    } else if (isIpv4(host)) {
+        address = QHostAddress(host);
+    } else {
+        return HostKind::NotAHost;
+    }
+    return isLocalNetwork(address) ? HostKind::Local : HostKind::Public;
 }
 } // namespace
 
@@ -83,8 +118,15 @@ std::optional<QString> BrowserShellController::targetFor(const QString &text, co
     // reach the server the user meant.
     if (trimmed.startsWith(QLatin1String("file:")))
         return trimmed;
-    if (isLocalAddress(trimmed))
+    switch (hostKind(trimmed)) {
+    case HostKind::Local:
         return QStringLiteral("http://") + trimmed;
+    case HostKind::Public:
+        // Also a bracketed IPv6 address, which has no dot to be taken for one.
+        return QStringLiteral("https://") + trimmed;
+    case HostKind::NotAHost:
+        break;
+    }
     if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")) ||
         trimmed == TabItem::blankUrl)
         return trimmed;

@@ -277,6 +277,7 @@ void AuthNotifierTest::signup()
     }
     QCOMPARE(calls.size(), 1); // failures are not retried
     QCOMPARE(calls.first().header("Authorization"), expectedBearer);
+    QCOMPARE(calls.first().header("apikey"), m_client->settings().anonKey.toUtf8());
     QCOMPARE(
         calls.first().body,
         QByteArray(

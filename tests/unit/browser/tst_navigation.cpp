@@ -44,6 +44,20 @@ private Q_SLOTS:
             << u"192.168.1.20:8080/admin?x=1#top"_qs << u"http://192.168.1.20:8080/admin?x=1#top"_qs;
         QTest::newRow("IPv4 alone") << u" 10.0.0.1 "_qs << u"http://10.0.0.1"_qs;
         QTest::newRow("IPv6 and port") << u"[::1]:8002"_qs << u"http://[::1]:8002"_qs;
+        // Only local-network literals are plain http; a public address
+        // gets https like any other host.
+        QTest::newRow("IPv4 loopback beyond .1") << u"127.3.2.1"_qs << u"http://127.3.2.1"_qs;
+        QTest::newRow("IPv4 172.16/12") << u"172.31.255.1:81"_qs << u"http://172.31.255.1:81"_qs;
+        QTest::newRow("IPv4 just outside 172.16/12") << u"172.32.0.1"_qs << u"https://172.32.0.1"_qs;
+        QTest::newRow("IPv4 link-local") << u"169.254.10.2/x"_qs << u"http://169.254.10.2/x"_qs;
+        QTest::newRow("IPv4 public") << u"8.8.8.8"_qs << u"https://8.8.8.8"_qs;
+        QTest::newRow("IPv4 public, port and path") << u"93.184.216.34:8080/a"_qs << u"https://93.184.216.34:8080/a"_qs;
+        QTest::newRow("IPv4 just outside 192.168/16") << u"192.169.0.1"_qs << u"https://192.169.0.1"_qs;
+        QTest::newRow("IPv4 with a leading zero") << u"010.0.0.1"_qs << u"https://010.0.0.1"_qs;
+        QTest::newRow("IPv6 unique local") << u"[fd12:3456::1]:8000"_qs << u"http://[fd12:3456::1]:8000"_qs;
+        QTest::newRow("IPv6 public") << u"[2001:4860:4860::8888]"_qs << u"https://[2001:4860:4860::8888]"_qs;
+        QTest::newRow("IPv6 public, port") << u"[2606:4700::1111]:443/x"_qs << u"https://[2606:4700::1111]:443/x"_qs;
+        QTest::newRow("IPv4-mapped public") << u"[::ffff:8.8.8.8]"_qs << u"https://[::ffff:8.8.8.8]"_qs;
         QTest::newRow("IPv6 alone, path") << u"[fe80::1]/p"_qs << u"http://[fe80::1]/p"_qs;
         QTest::newRow("file address") << u"file:///tmp/x"_qs << u"file:///tmp/x"_qs;
         QTest::newRow("file address with spaces") << u"file:///tmp/a b.html"_qs << u"file:///tmp/a b.html"_qs;

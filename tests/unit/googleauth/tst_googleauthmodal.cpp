@@ -32,55 +32,71 @@ private Q_SLOTS:
     void checkUrl_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("implicitFlow");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("value");
         const QString t = kTarget.toString();
-        QTest::newRow("code in the query") << t + u"?code=abc123"_qs << Action::ExchangeCode << u"abc123"_qs;
+        QTest::newRow("code in the query") << t + u"?code=abc123"_qs << false << Action::ExchangeCode << u"abc123"_qs;
         QTest::newRow("code among other parameters")
-            << t + u"?state=s&code=c%2B1&x=y"_qs << Action::ExchangeCode << u"c+1"_qs;
-        QTest::newRow("tokens in the fragment")
-            << t + u"#access_token=a1&expires_in=3600&refresh_token=r1&token_type=bearer"_qs << Action::SetSession
-            << u"r1"_qs;
-        QTest::newRow("tokens in the query") << t + u"?access_token=a1&refresh_token=r1"_qs << Action::SetSession
-                                             << u"r1"_qs;
-        QTest::newRow("tokens win over a code")
-            << t + u"?code=c1&access_token=a1&refresh_token=r1"_qs << Action::SetSession << u"r1"_qs;
-        QTest::newRow("\"code=\" inside another value") << t + u"?state=xcode=1"_qs << Action::None << QString();
-        QTest::newRow("\"code=\" inside another key") << t + u"?error_code=bad_oauth_state"_qs << Action::None
-                                                      << QString();
-        QTest::newRow("access token without refresh token") << t + u"#access_token=a1&token_type=bearer"_qs
-                                                            << Action::None << QString();
-        QTest::newRow("nothing at all") << t << Action::None << QString();
-        QTest::newRow("refused sign-in") << t + u"?error=access_denied#error=access_denied&sb="_qs << Action::None
-                                         << QString();
-        QTest::newRow("upper-case scheme") << u"http://127.0.0.1:3000/auth/callback?code=k"_qs.replace(u"http"_qs, u"HTTP"_qs)
-                                         << Action::ExchangeCode << u"k"_qs;
+            << t + u"?state=s&code=c%2B1&x=y"_qs << false << Action::ExchangeCode << u"c+1"_qs;
+        // Under PKCE the redirect answers this window's request with a code;
+        // tokens there are someone else's session.
+        QTest::newRow("PKCE: tokens in the fragment")
+            << t + u"#access_token=a1&expires_in=3600&refresh_token=r1&token_type=bearer"_qs << false << Action::None
+            << QString();
+        QTest::newRow("PKCE: tokens in the query")
+            << t + u"?access_token=a1&refresh_token=r1"_qs << false << Action::None << QString();
+        QTest::newRow("PKCE: code beside tokens")
+            << t + u"?code=c1&access_token=a1&refresh_token=r1"_qs << false << Action::ExchangeCode << u"c1"_qs;
+        QTest::newRow("implicit: tokens in the fragment")
+            << t + u"#access_token=a1&expires_in=3600&refresh_token=r1&token_type=bearer"_qs << true
+            << Action::SetSession << u"r1"_qs;
+        QTest::newRow("implicit: tokens in the query")
+            << t + u"?access_token=a1&refresh_token=r1"_qs << true << Action::SetSession << u"r1"_qs;
+        QTest::newRow("implicit: tokens win over a code")
+            << t + u"?code=c1&access_token=a1&refresh_token=r1"_qs << true << Action::SetSession << u"r1"_qs;
+        QTest::newRow("implicit: access token without refresh token")
+            << t + u"#access_token=a1&token_type=bearer"_qs << true << Action::None << QString();
+        QTest::newRow("\"code=\" inside another value")
+            << t + u"?state=xcode=1"_qs << false << Action::None << QString();
+        QTest::newRow("\"code=\" inside another key")
+            << t + u"?error_code=bad_oauth_state"_qs << false << Action::None << QString();
+        QTest::newRow("nothing at all") << t << false << Action::None << QString();
+        QTest::newRow("refused sign-in") << t + u"?error=access_denied#error=access_denied&sb="_qs << false
+                                         << Action::None << QString();
+        QTest::newRow("upper-case scheme")
+            << u"http://127.0.0.1:3000/auth/callback?code=k"_qs.replace(u"http"_qs, u"HTTP"_qs) << false
+            << Action::ExchangeCode << u"k"_qs;
         // The right parameters on pages that are not the redirect target.
-        QTest::newRow("another port") << u"http://127.0.0.1:3001/auth/callback?code=abc"_qs << Action::None
+        QTest::newRow("another port") << u"http://127.0.0.1:3001/auth/callback?code=abc"_qs << false << Action::None
                                       << QString();
-        QTest::newRow("default port") << u"http://127.0.0.1/auth/callback?code=abc"_qs << Action::None << QString();
-        QTest::newRow("another host") << u"http://evil.example:3000/auth/callback?code=abc"_qs << Action::None
+        QTest::newRow("default port") << u"http://127.0.0.1/auth/callback?code=abc"_qs << false << Action::None
                                       << QString();
-        QTest::newRow("another loopback host") << u"http://localhost:3000/auth/callback?code=abc"_qs << Action::None
-                                               << QString();
-        QTest::newRow("https") << u"https://127.0.0.1:3000/auth/callback?code=abc"_qs << Action::None << QString();
-        QTest::newRow("another path") << u"http://127.0.0.1:3000/auth/callbacks?code=abc"_qs << Action::None
+        QTest::newRow("another host") << u"http://evil.example:3000/auth/callback?code=abc"_qs << false << Action::None
+                                      << QString();
+        QTest::newRow("another loopback host")
+            << u"http://localhost:3000/auth/callback?code=abc"_qs << false << Action::None << QString();
+        QTest::newRow("https") << u"https://127.0.0.1:3000/auth/callback?code=abc"_qs << false << Action::None
+                               << QString();
+        QTest::newRow("another path") << u"http://127.0.0.1:3000/auth/callbacks?code=abc"_qs << false << Action::None
                                       << QString();
         QTest::newRow("the service's own callback")
-            << u"http://127.0.0.1:54321/auth/v1/callback?code=abc"_qs << Action::None << QString();
+            << u"http://127.0.0.1:54321/auth/v1/callback?code=abc"_qs << false << Action::None << QString();
         QTest::newRow("tokens on a provider page")
-            << u"https://accounts.example/#access_token=a&refresh_token=r"_qs << Action::None << QString();
+            << u"https://accounts.example/#access_token=a&refresh_token=r"_qs << true << Action::None << QString();
         QTest::newRow("target only in the query")
-            << u"http://evil.example/?next=http://127.0.0.1:3000/auth/callback&code=abc"_qs << Action::None
+            << u"http://evil.example/?next=http://127.0.0.1:3000/auth/callback&code=abc"_qs << false << Action::None
             << QString();
     }
 
     void checkUrl()
     {
         QFETCH(QString, url);
+        QFETCH(bool, implicitFlow);
         QFETCH(Action, action);
         QFETCH(QString, value);
-        const GoogleAuthModalState::Decision decision = GoogleAuthModalState::decide(QUrl(url), kTarget);
+        const GoogleAuthModalState::Decision decision = GoogleAuthModalState::decide(
+            QUrl(url), kTarget, implicitFlow ? SupabaseSettings::FlowType::Implicit : SupabaseSettings::FlowType::Pkce);
         QCOMPARE(decision.action, action);
         QCOMPARE(decision.value, value);
         QCOMPARE(GoogleAuthModalState::isRedirectTarget(QUrl(url), kTarget),
@@ -143,8 +159,27 @@ private Q_SLOTS:
         QCOMPARE(m_client->currentSession()->accessToken(), u"access-g"_qs);
     }
 
-    void tokensInTheFragmentReportSuccessOnce()
+    void tokensInTheFragment_data()
     {
+        QTest::addColumn<bool>("implicitFlow");
+        QTest::addColumn<int>("successes");
+        QTest::newRow("implicit flow: the refresh token sets the session once") << true << 1;
+        QTest::newRow("PKCE: tokens are not taken") << false << 0;
+    }
+
+    void tokensInTheFragment()
+    {
+        QFETCH(bool, implicitFlow);
+        QFETCH(int, successes);
+        if (implicitFlow) {
+            m_client = std::make_unique<SupabaseAuthClient>();
+            SupabaseSettings settings;
+            settings.url = m_server->url();
+            settings.anonKey = u"anon-key-for-tests"_qs;
+            settings.autoRefreshToken = false;
+            settings.authFlowType = SupabaseSettings::FlowType::Implicit;
+            await(m_client->initialize(settings, nullptr));
+        }
         int grants = 0;
         m_server->setHandler([&](const ScriptedHttpServer::Request &request) {
             if (request.target != "/auth/v1/token?grant_type=refresh_token")
@@ -161,10 +196,15 @@ private Q_SLOTS:
         // reports of whatever the view shows still run the check.
         QVERIFY(state.interceptNavigation(page));
         state.loadStarted(page);
-        QTRY_VERIFY(grants >= 1);
-        QTRY_COMPARE(succeeded.count(), 1);
+        state.loadFinished(page);
+        QTRY_COMPARE(succeeded.count(), successes);
         QTest::qWait(50);
-        QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(succeeded.count(), successes);
+        if (successes == 0) {
+            QCOMPARE(grants, 0);
+            QVERIFY(!m_client->currentSession());
+            return;
+        }
         QCOMPARE(m_server->requestsTo("/auth/v1/token").first().json().value(u"refresh_token"_qs).toString(),
                  u"r-from-fragment"_qs);
     }
