@@ -1,5 +1,7 @@
 #include "AmbientClock.h"
 
+#include "AmbientActivity.h"
+
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -10,38 +12,96 @@
 
 namespace nuvrela {
 
-AmbientClock::AmbientClock()
+AmbientClock::AmbientClock(AmbientActivity *activity, QObject *parent)
+    : QObject(parent)
+    , m_activity(activity)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kIntervalMs);
     m_clock.start();
-    connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT ticked(now()); });
+    connect(&m_timer, &QTimer::timeout, this, &AmbientClock::onTimeout);
+    if (m_activity) {
+        m_resting = m_activity->isResting();
+        m_pace = m_resting ? 0 : 1;
+        connect(m_activity, &AmbientActivity::restingChanged, this, &AmbientClock::onRestingChanged);
+    }
 }
 
 AmbientClock *AmbientClock::instance()
 {
     // Lives on the GUI thread as long as the application object does.
-    static AmbientClock *clock = [] {
-        auto *c = new AmbientClock;
-        if (QCoreApplication::instance())
-            c->setParent(QCoreApplication::instance());
-        return c;
-    }();
+    static AmbientClock *clock = new AmbientClock(AmbientActivity::instance(), QCoreApplication::instance());
     return clock;
 }
 
-void AmbientClock::subscribe(const QObject *listener)
+void AmbientClock::subscribe(const QObject *listener, Kind kind)
 {
-    m_listeners.insert(listener);
-    if (!m_timer.isActive())
-        m_timer.start();
+    (kind == Kind::Work ? m_work : m_ornaments).insert(listener);
+    (kind == Kind::Work ? m_ornaments : m_work).remove(listener);
+    updateTimer();
 }
 
 void AmbientClock::unsubscribe(const QObject *listener)
 {
-    m_listeners.remove(listener);
-    if (m_listeners.isEmpty())
+    m_ornaments.remove(listener);
+    m_work.remove(listener);
+    updateTimer();
+}
+
+void AmbientClock::advanceTo(qint64 now)
+{
+    const double dt = double(std::max<qint64>(0, now - m_lastTick));
+    m_lastTick = now;
+    if (m_resting) {
+        // Slowing evenly to a stop: the ornaments glide over half the
+        // distance they would have covered at full pace.
+        const double pace = std::max(0.0, m_pace - dt / kEaseMs);
+        const double moving = m_pace > 0 ? std::min(dt, m_pace * kEaseMs) : 0.0;
+        m_ornamentTime += moving * (m_pace + pace) / 2;
+        m_pace = pace;
+    } else {
+        m_pace = 1;
+        m_ornamentTime += dt;
+    }
+}
+
+void AmbientClock::onTimeout()
+{
+    advanceTo(now());
+    Q_EMIT ticked(now());
+    updateTimer();
+}
+
+void AmbientClock::onRestingChanged()
+{
+    const qint64 t = now();
+    if (m_timer.isActive())
+        advanceTo(t);
+    else
+        m_lastTick = t;
+    m_resting = m_activity->isResting();
+    if (!m_resting) {
+        // Awake: one step further at once, so the frame that answers the
+        // input already moves.
+        m_pace = 1;
+        m_ornamentTime += kStepMs;
+        updateTimer();
+        if (!m_ornaments.isEmpty())
+            Q_EMIT ticked(t);
+        return;
+    }
+    updateTimer();
+}
+
+void AmbientClock::updateTimer()
+{
+    const bool run = !m_work.isEmpty() || (!m_ornaments.isEmpty() && m_pace > 0);
+    if (run && !m_timer.isActive()) {
+        m_lastTick = now();
+        m_timer.start();
+    } else if (!run && m_timer.isActive()) {
         m_timer.stop();
+    }
 }
 
 void AmbientClock::setInterval(int ms)
@@ -82,11 +142,13 @@ void AmbientClock::followRenderer(QQuickWindow *window)
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
-int AmbientClock::stepsFor(double elapsedMs)
+int AmbientClock::takeSteps(double elapsedMs, double *carry)
 {
-    if (!(elapsedMs > 0))
-        return 1;
-    return std::clamp(int(std::lround(elapsedMs / kStepMs)), 1, 6);
+    double total = *carry + (elapsedMs > 0 ? elapsedMs / kStepMs : 0.0);
+    // A hair's breadth below a whole step still counts as the step.
+    const int steps = std::clamp(int(std::floor(total + 1e-6)), 0, 6);
+    *carry = std::clamp(total - steps, 0.0, 1.0);
+    return steps;
 }
 
 AmbientTicker::AmbientTicker(QObject *parent)
@@ -99,29 +161,57 @@ AmbientTicker::~AmbientTicker()
         AmbientClock::instance()->unsubscribe(this);
 }
 
+double AmbientTicker::timeBase() const
+{
+    AmbientClock *clock = AmbientClock::instance();
+    return m_ornament ? clock->ornamentTime() : double(clock->now());
+}
+
+void AmbientTicker::start()
+{
+    AmbientClock *clock = AmbientClock::instance();
+    m_connection = connect(clock, &AmbientClock::ticked, this, &AmbientTicker::onTicked);
+    clock->subscribe(this, m_ornament ? AmbientClock::Kind::Ornament : AmbientClock::Kind::Work);
+    m_last = timeBase();
+}
+
+void AmbientTicker::stop()
+{
+    disconnect(m_connection);
+    AmbientClock::instance()->unsubscribe(this);
+}
+
 void AmbientTicker::setRunning(bool running)
 {
     if (running == m_running)
         return;
     m_running = running;
-    AmbientClock *clock = AmbientClock::instance();
-    if (running) {
-        m_last = clock->now();
-        m_connection = connect(clock, &AmbientClock::ticked, this, &AmbientTicker::onTicked);
-        clock->subscribe(this);
-    } else {
-        disconnect(m_connection);
-        clock->unsubscribe(this);
-    }
+    if (running)
+        start();
+    else
+        stop();
     Q_EMIT runningChanged();
 }
 
-void AmbientTicker::onTicked(qint64 now)
+void AmbientTicker::setOrnament(bool ornament)
 {
-    if (now <= m_last)
+    if (ornament == m_ornament)
         return;
-    m_elapsed += double(now - m_last);
-    m_last = now;
+    if (m_running)
+        stop();
+    m_ornament = ornament;
+    if (m_running)
+        start();
+    Q_EMIT ornamentChanged();
+}
+
+void AmbientTicker::onTicked()
+{
+    const double base = timeBase();
+    if (base <= m_last)
+        return;
+    m_elapsed += base - m_last;
+    m_last = base;
     Q_EMIT elapsedChanged();
 }
 

@@ -10,6 +10,8 @@ class QQuickWindow;
 
 namespace nuvrela {
 
+class AmbientActivity;
+
 // The one pace of the decorative animation (the particle field, the logo's
 // ring and halo): a single timer that ticks while anything listens, so every
 // ornament changes in the same frames and a window that shows nothing else
@@ -18,21 +20,38 @@ namespace nuvrela {
 // llvmpipe, a virtual machine without a GPU): there every full-window frame
 // costs 10 to 25 ms of CPU time, and the ornaments drift slowly enough that
 // the slower pace only makes their steps a few pixels longer.
+//
+// Ornaments follow the user's activity (AmbientActivity): once the user has
+// gone, they slow down over `kEaseMs` to a stop, and the clock stops ticking
+// unless some real work (a loading spinner) still listens; the first input
+// sets them moving again at once, one step further in the next frame.
 class AmbientClock : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Kind {
+        // Decoration: comes to rest with the user.
+        Ornament,
+        // Shows work the user waits for: moves whatever the user does.
+        Work,
+    };
+
     static constexpr int kIntervalMs = 33;
     static constexpr int kCpuRendererIntervalMs = 83;
     // The pace the ornaments' speeds are given in (one step per frame of a
     // 60 Hz display).
     static constexpr double kStepMs = 1000.0 / 60.0;
+    static constexpr int kEaseMs = 1200;
 
+    // The application's clock, following the application's activity.
     static AmbientClock *instance();
+    // A clock of its own, following `activity`.
+    explicit AmbientClock(AmbientActivity *activity, QObject *parent = nullptr);
 
-    // Ticks are sent while at least one listener is subscribed.
-    void subscribe(const QObject *listener);
+    // Ticks are sent while work listens, or ornaments listen and are not
+    // yet at rest.
+    void subscribe(const QObject *listener, Kind kind = Kind::Ornament);
     void unsubscribe(const QObject *listener);
     bool isRunning() const { return m_timer.isActive(); }
     int interval() const { return m_timer.interval(); }
@@ -46,31 +65,52 @@ public:
 
     // Milliseconds on a monotonic clock, the time base of `ticked`.
     qint64 now() const { return m_clock.elapsed(); }
+    // How fast the ornaments move: 1 while the user is active, falling to
+    // 0 as they come to rest.
+    double pace() const { return m_pace; }
+    // Milliseconds of ornament motion as of the last tick: grows with the
+    // clock while the user is active, ever more slowly as the ornaments
+    // ease to rest, not at all at rest. Ornaments measure their movement in
+    // it instead of in `now`.
+    double ornamentTime() const { return m_ornamentTime; }
 
-    // Display-rate steps that fit in `elapsedMs`: at least one, at most six
-    // (a stalled window catches up a little, never jumps).
-    static int stepsFor(double elapsedMs);
+    // Display-rate steps that fit in `elapsedMs` and the part of a step
+    // left over from before (`carry`, updated): at most six, so a stalled
+    // window catches up a little but never jumps.
+    static int takeSteps(double elapsedMs, double *carry);
 
 Q_SIGNALS:
     void ticked(qint64 now);
 
 private:
-    AmbientClock();
+    void onTimeout();
+    void advanceTo(qint64 now);
+    void onRestingChanged();
+    void updateTimer();
 
+    AmbientActivity *m_activity = nullptr;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    QSet<const QObject *> m_listeners;
+    QSet<const QObject *> m_ornaments;
+    QSet<const QObject *> m_work;
+    bool m_resting = false;
+    double m_pace = 1;
+    double m_ornamentTime = 0;
+    qint64 m_lastTick = 0;
 };
 
 // A QML handle on the ambient clock: while `running`, `elapsed` grows by the
 // wall time between ticks (it pauses, and does not jump, while stopped).
 // Bind an ornament's rotation or scale to it instead of running an
-// animation at the display's rate.
+// animation at the display's rate. An `ornament` ticker's time follows the
+// ornaments' pace and stands still while they rest; set it false for motion
+// that shows work (a spinner), which goes on at the clock's time.
 class AmbientTicker : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool ornament READ isOrnament WRITE setOrnament NOTIFY ornamentChanged)
     Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
 
 public:
@@ -79,18 +119,25 @@ public:
 
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
+    bool isOrnament() const { return m_ornament; }
+    void setOrnament(bool ornament);
     double elapsed() const { return m_elapsed; }
 
 Q_SIGNALS:
     void runningChanged();
+    void ornamentChanged();
     void elapsedChanged();
 
 private:
-    void onTicked(qint64 now);
+    void start();
+    void stop();
+    double timeBase() const;
+    void onTicked();
 
     bool m_running = false;
+    bool m_ornament = true;
     double m_elapsed = 0;
-    qint64 m_last = -1;
+    double m_last = 0;
     QMetaObject::Connection m_connection;
 };
 

@@ -178,12 +178,16 @@ void ParticleLayer::updateRunning()
         // other ornaments, and only while the field is seen to move.
         AmbientClock *clock = AmbientClock::instance();
         if (running) {
-            m_tickConnection = connect(clock, &AmbientClock::ticked, this, [this] { update(); });
+            m_tickConnection = connect(clock, &AmbientClock::ticked, this, [this, clock] {
+                if (clock->ornamentTime() != m_lastStep)
+                    update();
+            });
             clock->subscribe(this);
         } else {
             disconnect(m_tickConnection);
             clock->unsubscribe(this);
             m_lastStep = -1;
+            m_stepCarry = 0;
         }
         Q_EMIT runningChanged();
     }
@@ -217,11 +221,20 @@ QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!m_running && geometry->vertexCount() != 0)
         return node;
     // The particles' speeds are steps of a 60 Hz display: a frame drawn at
-    // the clock's slower pace takes as many steps as fit in the time since
-    // the last one, so the field drifts at the same speed at any frame rate.
-    const qint64 now = AmbientClock::instance()->now();
-    const int steps = m_lastStep < 0 ? 1 : AmbientClock::stepsFor(double(now - m_lastStep));
+    // the clock's slower pace takes as many steps as fit in the ornaments'
+    // time since the last one, so the field drifts at the same speed at any
+    // frame rate, and slows with the ornaments as they come to rest.
+    const double now = AmbientClock::instance()->ornamentTime();
+    int steps = 1;
+    if (m_lastStep >= 0)
+        steps = AmbientClock::takeSteps(now - m_lastStep, &m_stepCarry);
     m_lastStep = now;
+    // Too little time for a step: the last frame stays, unless it was laid
+    // out for another size.
+    if (steps == 0 && geometry->vertexCount() != 0 && size() == m_laidOutSize)
+        return node;
+    m_laidOutSize = size();
+    steps = std::max(steps, 1);
     m_field->advance(steps - 1);
     m_field->step(size(), &m_frame);
     ++m_frameCount;

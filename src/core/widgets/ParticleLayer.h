@@ -14,7 +14,9 @@ namespace nuvrela {
 // close ones, drawn as scene-graph geometry. It asks for a frame on every tick
 // of the ambient clock and each painted frame advances the field by the
 // display-rate steps since the last one; while the item is hidden, its window
-// minimised or not exposed, it asks for no frames and draws nothing.
+// minimised or not exposed, it asks for no frames and draws nothing. It is an
+// ornament: it slows to a stop with the ambient clock's ornaments when the
+// user leaves, and asks for no frames while it stands still.
 class ParticleLayer : public QQuickItem
 {
     Q_OBJECT
@@ -69,7 +71,9 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_visibilityConnection;
     QMetaObject::Connection m_tickConnection;
-    qint64 m_lastStep = -1;
+    double m_lastStep = -1;
+    double m_stepCarry = 0;
+    QSizeF m_laidOutSize;
     bool m_shown = false;
     bool m_paused = false;
     bool m_running = false;

@@ -41,8 +41,11 @@ Item {
         rotation: (ambient.elapsed % 1000) / 1000 * 360
     }
 
+    // Shows work the user waits for, so it turns even while the ornaments
+    // rest.
     AmbientTicker {
         id: ambient
+        ornament: false
         running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Minimized
     }
 }

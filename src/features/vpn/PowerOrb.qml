@@ -4,7 +4,7 @@ import Nuvrela.Widgets
 
 // The shield dialog's switch: a gradient core with a lock and a soft
 // shadow; while on, a green halo behind it pulses. The halo's animation runs
-// only while `animating` is true.
+// only while `animating` is true, and pauses while the user is away.
 Item {
     id: root
 
@@ -32,6 +32,8 @@ Item {
         SequentialAnimation on scale {
             id: pulse
             running: root.connected && root.animating
+            // A decoration: it holds still while nobody uses the program.
+            paused: running && AmbientActivity.resting
             loops: Animation.Infinite
 
             NumberAnimation { from: 1; to: 1.25; duration: 1200 }

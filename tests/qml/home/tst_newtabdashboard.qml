@@ -294,6 +294,8 @@ Item {
             compare(dashboard.particles.frameCount, frames);
             dashboard.visible = true;
             verify(dashboard.clock.ticking);
+            // Someone looks (the dots rest while nobody does).
+            mouseMove(dashboard, 40, 40);
             tryVerify(() => dashboard.particles.frameCount > frames);
         }
     }

@@ -18,6 +18,13 @@ Item {
         name: "NuvrelAnimatedLogo"
         when: windowShown
 
+        property int moves: 0
+
+        // The ornaments move while someone uses the program.
+        function init() {
+            mouseMove(scene, 1 + moves++ % 2, 1);
+        }
+
         function findByName(item, name) {
             if (item.objectName === name)
                 return item;

@@ -26,6 +26,13 @@ Item {
         name: "ParticleBackground"
         when: windowShown
 
+        property int moves: 0
+
+        // The ornaments move while someone uses the program.
+        function init() {
+            mouseMove(scene, 1 + moves++ % 2, 1);
+        }
+
         function framesAdvance(layer) {
             const before = layer.frameCount;
             return tryVerify(() => layer.frameCount > before + 2, 10000, "the field moves");

@@ -31,26 +31,34 @@ private Q_SLOTS:
         QCOMPARE(AmbientClock::isCpuRenderer(renderer), cpu);
     }
 
-    // A frame takes the 60 Hz steps that fit in the time since the last one.
+    // A frame takes the 60 Hz steps that fit in the time since the last one
+    // and what was left over from before.
     void stepsForElapsedTime_data()
     {
         QTest::addColumn<double>("elapsed");
+        QTest::addColumn<double>("carry");
         QTest::addColumn<int>("steps");
-        QTest::newRow("no time") << 0.0 << 1;
-        QTest::newRow("negative") << -5.0 << 1;
-        QTest::newRow("not a number") << std::nan("") << 1;
-        QTest::newRow("one display frame") << 16.7 << 1;
-        QTest::newRow("30 Hz") << 33.0 << 2;
-        QTest::newRow("15 Hz") << 66.0 << 4;
-        QTest::newRow("12 Hz") << 83.0 << 5;
-        QTest::newRow("a stall catches up only a little") << 1000.0 << 6;
+        QTest::addColumn<double>("carried");
+        const double step = AmbientClock::kStepMs;
+        QTest::newRow("no time") << 0.0 << 0.0 << 0 << 0.0;
+        QTest::newRow("negative") << -5.0 << 0.25 << 0 << 0.25;
+        QTest::newRow("not a number") << std::nan("") << 0.0 << 0 << 0.0;
+        QTest::newRow("one display frame") << step << 0.0 << 1 << 0.0;
+        QTest::newRow("half a frame") << step / 2 << 0.0 << 0 << 0.5;
+        QTest::newRow("half a frame with half left over") << step / 2 << 0.5 << 1 << 0.0;
+        QTest::newRow("30 Hz") << 2 * step << 0.0 << 2 << 0.0;
+        QTest::newRow("12 Hz") << 5 * step << 0.0 << 5 << 0.0;
+        QTest::newRow("a stall catches up only a little") << 1000.0 << 0.0 << 6 << 1.0;
     }
 
     void stepsForElapsedTime()
     {
         QFETCH(double, elapsed);
+        QFETCH(double, carry);
         QFETCH(int, steps);
-        QCOMPARE(AmbientClock::stepsFor(elapsed), steps);
+        QFETCH(double, carried);
+        QCOMPARE(AmbientClock::takeSteps(elapsed, &carry), steps);
+        QVERIFY2(std::abs(carry - carried) < 1e-6, qPrintable(QString::number(carry)));
     }
 
     // The clock runs only while someone listens; a ticker's time grows only
