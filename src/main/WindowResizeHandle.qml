@@ -14,6 +14,8 @@ MouseArea {
 
     hoverEnabled: true
     preventStealing: true
+    // The window's frame, not a control (the window manager's keys resize).
+    Accessible.ignored: true
     cursorShape: {
         const horizontal = (edges & (Qt.LeftEdge | Qt.RightEdge)) !== 0;
         const vertical = (edges & (Qt.TopEdge | Qt.BottomEdge)) !== 0;

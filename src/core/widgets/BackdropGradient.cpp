@@ -189,6 +189,16 @@ void BackdropGradient::geometryChange(const QRectF &newGeometry, const QRectF &o
     }
 }
 
+void BackdropGradient::setBaseShown(bool shown)
+{
+    if (m_baseShown == shown)
+        return;
+    m_baseShown = shown;
+    m_sizeChanged = true;
+    update();
+    Q_EMIT baseShownChanged();
+}
+
 QSGNode *BackdropGradient::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     if (width() <= 0 || height() <= 0) {
@@ -214,8 +224,9 @@ QSGNode *BackdropGradient::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     if (m_sizeChanged) {
         m_sizeChanged = false;
         auto *base = static_cast<QSGGeometryNode *>(root->childAtIndex(0));
-        base->geometry()->allocate(baseVertexCount(size()));
-        fillBase(size(), base->geometry()->vertexDataAsColoredPoint2D());
+        base->geometry()->allocate(m_baseShown ? baseVertexCount(size()) : 0);
+        if (m_baseShown)
+            fillBase(size(), base->geometry()->vertexDataAsColoredPoint2D());
         base->markDirty(QSGNode::DirtyGeometry);
         const Glow glows[] = {Glow::Cyan, Glow::Purple};
         for (int i = 0; i < 2; ++i) {

@@ -19,6 +19,9 @@ class BackdropGradient : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
+    // False draws the two glows alone, over whatever lies beneath (the
+    // dashboard's chosen wallpaper stands in for the base).
+    Q_PROPERTY(bool baseShown READ baseShown WRITE setBaseShown NOTIFY baseShownChanged)
 
 public:
     // Spacing of the base's grid, in logical pixels.
@@ -27,6 +30,9 @@ public:
     static constexpr int kGlowSegments = 48;
 
     explicit BackdropGradient(QQuickItem *parent = nullptr);
+
+    bool baseShown() const { return m_baseShown; }
+    void setBaseShown(bool shown);
 
     // The exact colour of the backdrop at `point` in an area of `size`, the
     // base with both glows over it (always opaque).
@@ -42,12 +48,16 @@ public:
     enum class Glow { Cyan, Purple };
     static void fillGlow(const QSizeF &size, Glow which, QSGGeometry::ColoredPoint2D *vertices);
 
+Q_SIGNALS:
+    void baseShownChanged();
+
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private:
     bool m_sizeChanged = true;
+    bool m_baseShown = true;
 };
 
 } // namespace nuvrela

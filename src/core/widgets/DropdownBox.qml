@@ -13,6 +13,8 @@ Rectangle {
     property color arrowColor: "#94A3B8"
     property color textColor: "#F8FAFC"
     property real fontSize: 13
+    // What assistive technology calls the drop-down (the setting it sets).
+    property string accessibleName
     readonly property alias comboBox: box
 
     // The user picked `option` from the list.
@@ -25,6 +27,12 @@ Rectangle {
     border.width: 1
     border.color: "#1FFFFFFF"
 
+    FocusRing {
+        control: box
+        shown: box.visualFocus
+        radius: root.radius + gap + border.width
+    }
+
     ComboBox {
         id: box
         objectName: root.objectName + "Box"
@@ -36,6 +44,8 @@ Rectangle {
         model: root.options
         currentIndex: root.options.indexOf(root.value)
         onActivated: index => root.chosen(root.options[index])
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: root.accessibleName
 
         background: Item {}
         contentItem: Text {
@@ -62,6 +72,7 @@ Rectangle {
 
             width: box.width
             highlighted: box.highlightedIndex === index
+            text: option.modelData
             contentItem: Text {
                 text: option.modelData
                 textFormat: Text.PlainText

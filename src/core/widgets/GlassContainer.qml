@@ -28,6 +28,9 @@ Item {
     property var borderColor: undefined
     // Whether the panel reacts to clicks (hand cursor, `tapped`).
     property bool tappable: false
+    // How assistive technology sees a tappable panel (set `Accessible.name`
+    // where it is used); a plain panel is only a group.
+    property int accessibleRole: Accessible.Button
     // The item that lies behind the panel; its pixels are blurred. When
     // null the panel draws only its fill.
     property Item backdrop: null
@@ -65,6 +68,15 @@ Item {
     readonly property color shownShadowColor: underlay.item ? underlay.item.shownShadowColor : currentShadowColor
 
     signal tapped()
+
+    activeFocusOnTab: tappable
+
+    Accessible.role: tappable ? accessibleRole : Accessible.Grouping
+    Accessible.focusable: tappable
+    Accessible.onPressAction: if (tappable) tapped()
+    Keys.onSpacePressed: event => { event.accepted = tappable; if (tappable) tapped(); }
+    Keys.onReturnPressed: event => { event.accepted = tappable; if (tappable) tapped(); }
+    Keys.onEnterPressed: event => { event.accepted = tappable; if (tappable) tapped(); }
 
     implicitWidth: leftMargin + leftPadding + content.childrenRect.width + rightPadding + rightMargin
     implicitHeight: topMargin + topPadding + content.childrenRect.height + bottomPadding + bottomMargin
@@ -178,6 +190,15 @@ Item {
                 anchors.bottomMargin: root.bottomPadding
             }
         }
+    }
+
+    FocusRing {
+        anchors.fill: lift
+        anchors.leftMargin: root.leftMargin - gap - border.width
+        anchors.topMargin: root.topMargin - gap - border.width
+        anchors.rightMargin: root.rightMargin - gap - border.width
+        anchors.bottomMargin: root.bottomMargin - gap - border.width
+        radius: root.borderRadius + gap + border.width
     }
 
     Connections {

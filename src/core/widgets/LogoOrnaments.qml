@@ -32,22 +32,25 @@ Item {
     }
 
     // Layer 3: the core disc with its two glows (still, so drawn once and
-    // kept) and the icon.
+    // kept), the cyan one first and the wider purple one over it, and the
+    // icon.
     RectangularGlow {
-        anchors.fill: disc
-        cornerRadius: root.size / 2 + glowRadius
-        glowRadius: 32
-        spread: 4 / 32
-        color: Qt.rgba(0.498, 0, 1, 0.4)
-        cached: true
-    }
-
-    RectangularGlow {
+        objectName: "logoCyanGlow"
         anchors.fill: disc
         cornerRadius: root.size / 2 + glowRadius
         glowRadius: 18
         spread: 2 / 18
         color: Qt.rgba(0, 0.949, 0.996, 0.5)
+        cached: true
+    }
+
+    RectangularGlow {
+        objectName: "logoPurpleGlow"
+        anchors.fill: disc
+        cornerRadius: root.size / 2 + glowRadius
+        glowRadius: 32
+        spread: 4 / 32
+        color: Qt.rgba(0.498, 0, 1, 0.4)
         cached: true
     }
 

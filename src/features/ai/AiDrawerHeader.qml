@@ -64,8 +64,15 @@ Rectangle {
         width: 32
         height: 32
         hoverEnabled: true
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.close()
+
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close Nuvrel AI"
+
+        FocusRing {
+            radius: width / 2
+        }
 
         background: Rectangle {
             radius: 16

@@ -29,6 +29,7 @@ Item {
         bottomPadding: 0
         verticalAlignment: TextInput.AlignVCenter
         placeholderText: "Ask Nuvrel AI..."
+        Accessible.name: "Ask Nuvrel AI"
         placeholderTextColor: AppTheme.dimText
         color: AppTheme.text
         font.pixelSize: 13
@@ -48,8 +49,15 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 40
         height: 40
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.submit(field.text)
+
+        Accessible.role: Accessible.Button
+        Accessible.name: "Send"
+
+        FocusRing {
+            radius: width / 2
+        }
 
         background: Rectangle {
             radius: 20

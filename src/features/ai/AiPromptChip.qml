@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A ready-made prompt; a click sends its label.
 AbstractButton {
@@ -12,7 +13,14 @@ AbstractButton {
     implicitHeight: 28
     implicitWidth: text.implicitWidth + 24
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+
+    FocusRing {
+        radius: 12 + gap + border.width
+    }
 
     background: Rectangle {
         radius: 12

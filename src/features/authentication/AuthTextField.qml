@@ -73,11 +73,18 @@ Column {
             // Tab and Shift+Tab move between the form's fields.
             activeFocusOnTab: true
             onAccepted: root.accepted()
+
+            Accessible.role: Accessible.EditableText
+            Accessible.name: root.label
+            Accessible.description: root.errorText
         }
 
+        // Hands a press anywhere in the box to the input; not a control of
+        // its own.
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.IBeamCursor
+            Accessible.ignored: true
             onPressed: mouse => {
                 input.forceActiveFocus();
                 mouse.accepted = false;

@@ -40,10 +40,12 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.7)
     }
 
+    // Outside the window: closes it, as its close button does.
     MouseArea {
         objectName: "googleModalDimmer"
         anchors.fill: parent
         onClicked: root.close()
+        Accessible.ignored: true
     }
 
     GlassContainer {
@@ -62,6 +64,7 @@ Item {
         MouseArea {
             width: panel.width
             height: panel.height
+            Accessible.ignored: true
         }
 
         Column {
@@ -114,6 +117,19 @@ Item {
                     name: "close"
                     size: 20
                     color: closeArea.containsMouse ? "#F8FAFC" : "#94A3B8"
+                    activeFocusOnTab: true
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Close"
+                    Accessible.onPressAction: root.close()
+                    Keys.onSpacePressed: root.close()
+                    Keys.onReturnPressed: root.close()
+                    Keys.onEnterPressed: root.close()
+
+                    FocusRing {
+                        gap: 4
+                        radius: width / 2
+                    }
 
                     MouseArea {
                         id: closeArea

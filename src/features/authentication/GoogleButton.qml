@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Widgets
 
 // The outlined "Continue with Google (In-App)" button. Ignores clicks while
 // `busy`.
@@ -15,6 +16,19 @@ Rectangle {
     border.width: 1
     border.color: Qt.rgba(1, 1, 1, 0.2)
     opacity: busy ? 0.6 : 1
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "Continue with Google (In-App)"
+    Accessible.onPressAction: press()
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
+    function press() {
+        if (!busy)
+            clicked();
+    }
 
     Row {
         anchors.centerIn: parent
@@ -36,6 +50,10 @@ Rectangle {
             font.pixelSize: 14
             font.weight: Font.DemiBold
         }
+    }
+
+    FocusRing {
+        radius: root.radius + gap + border.width
     }
 
     MouseArea {

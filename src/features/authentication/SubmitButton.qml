@@ -19,6 +19,19 @@ Item {
     signal clicked()
 
     implicitHeight: 54
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+    Accessible.onPressAction: press()
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
+    function press() {
+        if (!busy)
+            clicked();
+    }
 
     // The glow joins once the window's first screen is on show (see
     // FirstPaint), from a file of its own.
@@ -74,6 +87,10 @@ Item {
             padding: 0
             Material.accent: "black"
         }
+    }
+
+    FocusRing {
+        radius: bar.radius + gap + border.width
     }
 
     MouseArea {

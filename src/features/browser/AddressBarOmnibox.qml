@@ -165,6 +165,7 @@ Item {
             color: AppTheme.text
             font.pixelSize: 13
             placeholderText: qsTr("Search or enter address...")
+            Accessible.name: "Address and search bar"
             placeholderTextColor: AppTheme.dimText
             selectionColor: Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.35)
             selectedTextColor: AppTheme.text
@@ -245,6 +246,7 @@ Item {
             iconName: root.isBookmarked ? "star" : "star_border"
             iconSize: 16
             iconColor: root.isBookmarked ? AppTheme.amber : AppTheme.dimText
+            accessibleName: root.isBookmarked ? "Remove bookmark" : "Bookmark this page"
             onClicked: root.toggleBookmark()
         }
     }

@@ -21,7 +21,16 @@ AbstractButton {
     implicitWidth: content.implicitWidth + 28
     padding: 0
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "Nuvrel AI"
+    Accessible.checkable: true
+    Accessible.checked: root.isAiOpen
+
+    FocusRing {
+        radius: height / 2 + gap + border.width
+    }
 
     background: Item {
         RectangularGlow {

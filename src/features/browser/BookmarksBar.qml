@@ -48,6 +48,18 @@ Rectangle {
             font.pixelSize: 11
             font.weight: Font.DemiBold
             font.underline: true
+            activeFocusOnTab: true
+
+            Accessible.role: Accessible.Link
+            Accessible.name: text
+            Accessible.onPressAction: root.openBookmarks()
+            Keys.onSpacePressed: root.openBookmarks()
+            Keys.onReturnPressed: root.openBookmarks()
+            Keys.onEnterPressed: root.openBookmarks()
+
+            FocusRing {
+                radius: 4
+            }
 
             MouseArea {
                 anchors.fill: parent

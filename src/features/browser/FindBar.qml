@@ -84,6 +84,7 @@ Rectangle {
     // Clicks on the bar stay off the page below it.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
     }
 
     MaterialIcon {
@@ -112,6 +113,7 @@ Rectangle {
         color: AppTheme.text
         font.pixelSize: 13
         placeholderText: qsTr("Find in page")
+        Accessible.name: qsTr("Find in page")
         placeholderTextColor: AppTheme.dimText
         selectionColor: Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.35)
         selectedTextColor: AppTheme.text

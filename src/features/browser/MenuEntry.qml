@@ -21,7 +21,21 @@ Rectangle {
 
     objectName: "menuEntry:" + value
     implicitHeight: 48
-    color: mouse.containsMouse ? "#0FFFFFFF" : "transparent"
+    color: mouse.containsMouse || activeFocus ? "#0FFFFFFF" : "transparent"
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: root.label
+    Accessible.description: root.shortcut
+    Accessible.onPressAction: root.chosen()
+    Keys.onSpacePressed: root.chosen()
+    Keys.onReturnPressed: root.chosen()
+    Keys.onEnterPressed: root.chosen()
+
+    FocusRing {
+        gap: -2
+        radius: 6
+    }
 
     MaterialIcon {
         id: icon

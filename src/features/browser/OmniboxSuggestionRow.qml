@@ -16,6 +16,12 @@ Rectangle {
 
     objectName: "suggestionRow:" + index
     implicitHeight: 48
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.title.length > 0 ? root.title : root.url
+    Accessible.description: root.url
+    Accessible.selected: root.highlighted
+    Accessible.onPressAction: root.clicked(root.url)
     color: highlighted ? Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.16)
                        : mouse.containsMouse ? "#14FFFFFF" : "transparent"
 

@@ -54,6 +54,7 @@ Item {
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
             onWheel: wheel => wheel.accepted = true
+            Accessible.ignored: true
         }
     }
 

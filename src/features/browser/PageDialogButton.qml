@@ -1,5 +1,6 @@
 import QtQuick
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A button of the in-page dialogs: the accent fill for the answer that lets
 // the page go on, a faint glass fill for the other.
@@ -18,6 +19,18 @@ Rectangle {
                    : (mouse.containsMouse ? "#26FFFFFF" : "#14FFFFFF")
     border.width: primary ? 0 : 1
     border.color: AppTheme.glassBorder
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+    Accessible.onPressAction: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    FocusRing {
+        radius: root.radius + gap + border.width
+    }
 
     Text {
         id: label

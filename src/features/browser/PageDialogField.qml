@@ -34,6 +34,9 @@ Rectangle {
         selectedTextColor: "black"
         font.pixelSize: 13
         clip: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.placeholder
         // Taken here: TextInput passes Return on to its parents after
         // `accepted`, where the dialog would take it as its own answer.
         Keys.onReturnPressed: root.submitted()

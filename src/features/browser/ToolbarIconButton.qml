@@ -12,12 +12,19 @@ AbstractButton {
     property real iconSize: 20
     property color iconColor: AppTheme.mutedText
     property string tooltip
+    // What assistive technology calls the button: its tooltip unless told.
+    property string accessibleName: tooltip
 
     implicitWidth: 36
     implicitHeight: 36
     padding: 0
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // Reached by Tab; a click leaves the focus where it was (the address
+    // bar keeps its text selected).
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleName
 
     // Its own tool tip rather than the shared attached one, whose text item
     // would draw markup and which has the style's stock look.
@@ -25,6 +32,10 @@ AbstractButton {
         objectName: "toolTip"
         text: root.tooltip
         visible: root.hovered && root.tooltip.length > 0
+    }
+
+    FocusRing {
+        radius: width / 2
     }
 
     background: Rectangle {

@@ -10,12 +10,26 @@ Rectangle {
     property string glyph
     property string iconName
     property color hoverColor: "#1AFFFFFF"
+    property string accessibleName
 
     signal clicked()
 
     width: 46
     height: parent ? parent.height : 40
     color: mouse.containsMouse ? hoverColor : "transparent"
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleName
+    Accessible.onPressAction: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    FocusRing {
+        gap: -4
+        radius: 4
+    }
 
     Text {
         anchors.centerIn: parent

@@ -17,18 +17,21 @@ Rectangle {
         WindowButton {
             objectName: "minimizeButton"
             glyph: "\u2014"
+            accessibleName: "Minimize"
             onClicked: WindowController.minimize()
         }
         WindowButton {
             objectName: "maximizeButton"
             // One square to maximise, two overlapping ones to restore.
             iconName: WindowController.maximized ? "filter_none" : "crop_square"
+            accessibleName: WindowController.maximized ? "Restore" : "Maximize"
             onClicked: WindowController.toggleMaximize()
         }
         WindowButton {
             objectName: "closeButton"
             glyph: "\u2715"
             hoverColor: "#E81123"
+            accessibleName: "Close"
             onClicked: WindowController.close()
         }
     }

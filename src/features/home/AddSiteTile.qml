@@ -17,6 +17,7 @@ GlassContainer {
     bottomPadding: 12
     borderColor: AppTheme.glassBorder
     tappable: true
+    Accessible.name: "Add Site"
     onTapped: MessageBar.show("Custom speed dial addition coming soon!", 1000)
 
     Column {

@@ -47,6 +47,9 @@ Popup {
                 leftPadding: 16
                 rightPadding: 16
                 highlighted: entry.index === root.selectedIndex
+                text: entry.modelData.label
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: entry.modelData.label
                 onClicked: {
                     root.close();
                     root.chosen(entry.index);

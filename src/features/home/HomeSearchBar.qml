@@ -48,8 +48,15 @@ GlassContainer {
             topPadding: 6
             bottomPadding: 6
             hoverEnabled: true
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: engineMenu.opened ? engineMenu.close() : engineMenu.open()
+
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: "Search engine: " + searchState.selectedEngine
+
+            FocusRing {
+                radius: 20 + gap + border.width
+            }
 
             ToolTip {
                 id: hint
@@ -125,6 +132,7 @@ GlassContainer {
             selectByMouse: true
             background: Item {}
             onAccepted: searchState.submit(text)
+            Accessible.name: "Search"
 
             // The field's own placeholder would take the text's size.
             Text {
@@ -142,8 +150,14 @@ GlassContainer {
             objectName: "micButton"
             implicitWidth: 36
             implicitHeight: 36
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: MessageBar.show("Listening for voice input...", 1000)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Voice search"
+
+            FocusRing {
+                radius: width / 2
+            }
             contentItem: MaterialIcon {
                 name: "mic_none"
                 size: 20
@@ -156,8 +170,14 @@ GlassContainer {
             implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: implicitContentHeight + topPadding + bottomPadding
             padding: 8
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             onClicked: searchState.submit(field.text)
+            Accessible.role: Accessible.Button
+            Accessible.name: "Submit search"
+
+            FocusRing {
+                radius: width / 2
+            }
             background: Rectangle {
                 radius: width / 2
                 gradient: Gradient {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material.impl
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A ready-made prompt of the insight card; a press ripples and hands its
 // label on as the prompt.
@@ -21,8 +22,15 @@ AbstractButton {
     topPadding: 4
     bottomPadding: 4
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     onClicked: root.ask(root.label)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+
+    FocusRing {
+        radius: 12 + gap + border.width
+    }
 
     background: Rectangle {
         radius: 12

@@ -55,7 +55,14 @@ Item {
         wallpaper: homeState.wallpaper
     }
 
-    // The field alone: the wallpaper stands in for its own base gradient.
+    // The particle backdrop without its base gradient, which the wallpaper
+    // stands in for: the cyan and purple corner glows, then the field.
+    BackdropGradient {
+        objectName: "dashboardGlows"
+        anchors.fill: parent
+        baseShown: false
+    }
+
     ParticleLayer {
         id: particles
         objectName: "dashboardParticles"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Nuvrela.Widgets
 
 // The small rounded text button of the dashboard's bottom cards.
 AbstractButton {
@@ -16,7 +17,14 @@ AbstractButton {
     topPadding: 8
     bottomPadding: 8
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    FocusRing {
+        radius: 16 + gap + border.width
+    }
 
     background: Rectangle {
         radius: 16

@@ -25,6 +25,9 @@ GlassContainer {
     tappable: true
     onTapped: root.open(root.url)
 
+    Accessible.name: root.name
+    Accessible.description: root.url
+
     Column {
         width: 100
         spacing: 8

@@ -20,8 +20,15 @@ AbstractButton {
     implicitHeight: 36
     padding: 8
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     onClicked: menu.opened ? menu.close() : menu.open()
+
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Customize Wallpaper"
+
+    FocusRing {
+        radius: width / 2
+    }
 
     ToolTip {
         id: hint

@@ -63,6 +63,7 @@ LibraryPanelFrame {
                 objectName: "deleteBookmarkButton"
                 iconName: "delete_outline"
                 iconSize: 18
+                accessibleName: "Delete bookmark " + (row.title.length > 0 ? row.title : row.url)
                 onClicked: bookmarksModel.deleteBookmark(row.recordId)
             }
         }

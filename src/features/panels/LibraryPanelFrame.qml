@@ -80,6 +80,7 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onWheel: wheel => wheel.accepted = true
+            Accessible.ignored: true
         }
 
         Row {
@@ -119,6 +120,7 @@ Item {
                 id: closeButton
                 objectName: "panelCloseButton"
                 iconName: "close"
+                accessibleName: "Close " + root.title
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: root.close()
             }

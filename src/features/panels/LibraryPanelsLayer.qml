@@ -21,6 +21,19 @@ Item {
     objectName: "libraryPanelsLayer"
 
     Loader {
+        objectName: "bookmarksPanelLoader"
+        anchors.right: parent.right
+        height: parent.height
+        active: root.showBookmarks
+        sourceComponent: BookmarksPanel {
+            height: root.height
+            backdrop: root.backdrop
+            onNavigate: url => root.navigate(url)
+            onClose: Qt.callLater(root.closeBookmarks)
+        }
+    }
+
+    Loader {
         objectName: "historyPanelLoader"
         anchors.right: parent.right
         height: parent.height
@@ -32,19 +45,6 @@ Item {
             // Later: the panel is destroyed when hidden, and the click that
             // asked for it is still being delivered to it.
             onClose: Qt.callLater(root.closeHistory)
-        }
-    }
-
-    Loader {
-        objectName: "bookmarksPanelLoader"
-        anchors.right: parent.right
-        height: parent.height
-        active: root.showBookmarks
-        sourceComponent: BookmarksPanel {
-            height: root.height
-            backdrop: root.backdrop
-            onNavigate: url => root.navigate(url)
-            onClose: Qt.callLater(root.closeBookmarks)
         }
     }
 

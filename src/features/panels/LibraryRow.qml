@@ -18,6 +18,23 @@ Item {
     signal tapped()
 
     implicitHeight: 60
+    activeFocusOnTab: tappable
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.firstLine
+    Accessible.description: root.secondLine
+    Accessible.onPressAction: if (root.tappable) root.tapped()
+    Keys.onSpacePressed: event => { event.accepted = root.tappable; if (root.tappable) root.tapped(); }
+    Keys.onReturnPressed: event => { event.accepted = root.tappable; if (root.tappable) root.tapped(); }
+    Keys.onEnterPressed: event => { event.accepted = root.tappable; if (root.tappable) root.tapped(); }
+
+    FocusRing {
+        anchors.leftMargin: 8 - gap - border.width
+        anchors.rightMargin: 8 - gap - border.width
+        anchors.topMargin: 0
+        anchors.bottomMargin: 0
+        radius: 10
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -10,12 +10,21 @@ AbstractButton {
     required property string iconName
     property real iconSize: 20
     property color iconColor: AppTheme.mutedText
+    // What assistive technology calls the button ("Close", "Delete ...").
+    property string accessibleName
 
     implicitWidth: 32
     implicitHeight: 32
     padding: 0
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleName
+
+    FocusRing {
+        radius: width / 2
+    }
 
     background: Rectangle {
         radius: width / 2

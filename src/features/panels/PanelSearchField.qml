@@ -14,6 +14,7 @@ TextField {
     rightPadding: 12
     implicitHeight: 44
     placeholderText: hint
+    Accessible.name: hint
     placeholderTextColor: AppTheme.dimText
     color: AppTheme.text
     selectByMouse: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A flat text button of a panel header ("Clear All").
 AbstractButton {
@@ -10,7 +11,14 @@ AbstractButton {
     implicitHeight: 32
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    FocusRing {
+        radius: 8 + gap + border.width
+    }
 
     background: Rectangle {
         radius: 8

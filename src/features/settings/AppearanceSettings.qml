@@ -41,6 +41,7 @@ SettingsSection {
         to: 80
         stepSize: 0
         value: root.settings.particleDensity
+        Accessible.name: "Particle Constellation Density"
         onMoved: root.settings.particleDensity = value
 
         background: Rectangle {

@@ -30,6 +30,7 @@ Column {
         width: root.width
         options: root.options
         value: root.value
+        accessibleName: root.label
         onChosen: option => root.chosen(option)
     }
 }

@@ -20,6 +20,23 @@ Rectangle {
     radius: 12
     color: mouse.containsMouse && !busy ? Qt.lighter(AppTheme.pink, 1.15) : AppTheme.pink
     opacity: busy ? 0.6 : 1
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+    Accessible.onPressAction: press()
+    Keys.onSpacePressed: press()
+    Keys.onReturnPressed: press()
+    Keys.onEnterPressed: press()
+
+    function press() {
+        if (!busy)
+            clicked();
+    }
+
+    FocusRing {
+        radius: root.radius + gap + border.width
+    }
 
     Row {
         id: row

@@ -83,9 +83,11 @@ Item {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.6)
         }
+        // Outside the panel: closes it, as its close button does.
         MouseArea {
             anchors.fill: parent
             onClicked: root.close()
+            Accessible.ignored: true
         }
     }
 
@@ -93,6 +95,7 @@ Item {
     MouseArea {
         anchors.fill: panel
         scale: panel.scale
+        Accessible.ignored: true
     }
 
     // The panel's frosted glass: the darkened backdrop blurred once more
@@ -163,6 +166,19 @@ Item {
                 name: "close"
                 size: 22
                 color: AppTheme.mutedText
+                activeFocusOnTab: true
+
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close Settings"
+                Accessible.onPressAction: root.close()
+                Keys.onSpacePressed: root.close()
+                Keys.onReturnPressed: root.close()
+                Keys.onEnterPressed: root.close()
+
+                FocusRing {
+                    gap: 4
+                    radius: width / 2
+                }
 
                 MouseArea {
                     anchors.fill: parent

@@ -82,6 +82,20 @@ Item {
                 x: 10
                 width: root.width - 20
                 height: 40
+                activeFocusOnTab: true
+
+                Accessible.role: Accessible.PageTab
+                Accessible.name: entry.modelData
+                Accessible.selected: entry.selected
+                Accessible.onPressAction: root.select(entry.index)
+                Keys.onSpacePressed: root.select(entry.index)
+                Keys.onReturnPressed: root.select(entry.index)
+                Keys.onEnterPressed: root.select(entry.index)
+
+                FocusRing {
+                    gap: -2
+                    radius: 10
+                }
 
                 Rectangle {
                     anchors.fill: parent

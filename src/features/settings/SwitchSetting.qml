@@ -1,5 +1,6 @@
 import QtQuick
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A settings line with a switch at its right: a label, an optional second
 // line, and the switch in the section's accent colour.
@@ -58,6 +59,22 @@ Item {
         implicitHeight: 22
         width: implicitWidth
         height: implicitHeight
+        activeFocusOnTab: true
+
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: root.label
+        Accessible.description: root.detail
+        Accessible.checkable: true
+        Accessible.checked: control.checked
+        Accessible.onPressAction: root.toggled(!root.checked)
+        Accessible.onToggleAction: root.toggled(!root.checked)
+        Keys.onSpacePressed: root.toggled(!root.checked)
+        Keys.onReturnPressed: root.toggled(!root.checked)
+        Keys.onEnterPressed: root.toggled(!root.checked)
+
+        FocusRing {
+            radius: 11 + gap + border.width
+        }
 
         Rectangle {
             anchors.fill: parent

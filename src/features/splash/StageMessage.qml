@@ -13,9 +13,15 @@ Item {
 
     property Text shown: first
 
+    Component.onCompleted: if (shown.text === "") shown.text = text
+
     onTextChanged: {
         if (shown.text === text)
             return;
+        if (shown.text === "") {
+            shown.text = text;
+            return;
+        }
         const incoming = shown === first ? second : first;
         incoming.text = text;
         shown.leave();
@@ -55,14 +61,16 @@ Item {
         }
     }
 
+    // Given the first text once, not bound to it: the copy that leaves
+    // keeps its words while it fades out.
     Message {
         id: first
         objectName: "stageMessage"
-        text: root.text
     }
 
     Message {
         id: second
+        objectName: "stageMessageSecond"
         opacity: 0
     }
 }

@@ -47,6 +47,9 @@ Rectangle {
         TapHandler {
             onDoubleTapped: WindowController.toggleMaximize()
         }
+        // The window's caption, dragged and double-clicked; the window
+        // buttons do the same for the keyboard.
+        Accessible.ignored: true
         // Dragging belongs to the window, so the wheel scrolls the tiles.
         WheelHandler {
             target: null
@@ -126,6 +129,19 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
+        activeFocusOnTab: true
+
+        Accessible.role: Accessible.Button
+        Accessible.name: "New Tab"
+        Accessible.description: "Ctrl+T"
+        Accessible.onPressAction: TabListNotifier.addTab()
+        Keys.onSpacePressed: TabListNotifier.addTab()
+        Keys.onReturnPressed: TabListNotifier.addTab()
+        Keys.onEnterPressed: TabListNotifier.addTab()
+
+        FocusRing {
+            radius: width / 2
+        }
 
         Rectangle {
             anchors.fill: parent

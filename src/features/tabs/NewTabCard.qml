@@ -16,6 +16,8 @@ GlassContainer {
     tappable: true
     onTapped: root.open()
 
+    Accessible.name: "Open New Tab"
+
     Column {
         anchors.centerIn: parent
         spacing: 8

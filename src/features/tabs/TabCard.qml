@@ -49,7 +49,12 @@ GlassContainer {
     margin: 0
     borderColor: isActive ? "#00F2FE" : "#2BFFFFFF"
     tappable: true
+    accessibleRole: Accessible.ListItem
     onTapped: root.select()
+
+    Accessible.name: root.shownTitle
+    Accessible.description: root.url
+    Accessible.selected: root.isActive
     transform: Matrix4x4 {
         matrix: root.tilt(root.width, root.height)
     }
@@ -102,6 +107,18 @@ GlassContainer {
             name: "close"
             size: 16
             color: "#64748B"
+            activeFocusOnTab: true
+
+            Accessible.role: Accessible.Button
+            Accessible.name: "Close " + root.shownTitle
+            Accessible.onPressAction: root.close()
+            Keys.onSpacePressed: root.close()
+            Keys.onReturnPressed: root.close()
+            Keys.onEnterPressed: root.close()
+
+            FocusRing {
+                radius: width / 2
+            }
 
             // Takes the press, so the card underneath is not selected.
             MouseArea {

@@ -16,6 +16,18 @@ Rectangle {
     color: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.12)
     border.width: 1
     border.color: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.3)
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "Tab Overview: " + root.count + (root.count === 1 ? " tab" : " tabs")
+    Accessible.onPressAction: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    FocusRing {
+        radius: root.radius + gap + border.width
+    }
 
     Row {
         id: row

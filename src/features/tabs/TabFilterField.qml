@@ -42,6 +42,10 @@ Rectangle {
         color: "#F8FAFC"
         selectionColor: Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.4)
         onAccepted: root.accepted()
+        activeFocusOnTab: true
+
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "Filter open tabs"
 
         Text {
             anchors.fill: parent
@@ -54,7 +58,9 @@ Rectangle {
         }
     }
 
+    // Hands a press anywhere in the field to the input.
     TapHandler {
         onTapped: input.forceActiveFocus()
     }
+    Accessible.ignored: true
 }

@@ -62,9 +62,11 @@ Item {
         }
         // Reached only where nothing above takes the press: the free parts
         // of the header; the grid keeps its own presses for scrolling.
+        // Besides the close button and Escape; not a control of its own.
         TapHandler {
             onTapped: root.close()
         }
+        Accessible.ignored: true
     }
 
     Item {
@@ -134,6 +136,19 @@ Item {
             name: "close"
             size: 24
             color: "#F8FAFC"
+            activeFocusOnTab: true
+
+            Accessible.role: Accessible.Button
+            Accessible.name: "Close Tab Overview"
+            Accessible.onPressAction: root.close()
+            Keys.onSpacePressed: root.close()
+            Keys.onReturnPressed: root.close()
+            Keys.onEnterPressed: root.close()
+
+            FocusRing {
+                gap: 4
+                radius: width / 2
+            }
 
             MouseArea {
                 anchors.fill: parent

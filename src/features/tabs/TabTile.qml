@@ -29,6 +29,15 @@ Item {
     // The 200 px tile plus its 4 px left and 2 px right margins.
     implicitWidth: 206
     implicitHeight: 40
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.PageTab
+    Accessible.name: root.shownTitle
+    Accessible.selected: root.isActive
+    Accessible.onPressAction: root.select()
+    Keys.onSpacePressed: root.select()
+    Keys.onReturnPressed: root.select()
+    Keys.onEnterPressed: root.select()
 
     HoverHandler {
         id: hoverHandler
@@ -36,6 +45,12 @@ Item {
 
     TapHandler {
         onTapped: root.select()
+    }
+
+    FocusRing {
+        anchors.fill: box
+        gap: -2
+        radius: 8
     }
 
     Item {
@@ -137,7 +152,19 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            visible: root.closeButtonShown
+            visible: root.closeButtonShown || activeFocus
+            activeFocusOnTab: true
+
+            Accessible.role: Accessible.Button
+            Accessible.name: "Close " + root.shownTitle
+            Accessible.onPressAction: root.close()
+            Keys.onSpacePressed: root.close()
+            Keys.onReturnPressed: root.close()
+            Keys.onEnterPressed: root.close()
+
+            FocusRing {
+                radius: width / 2
+            }
 
             Rectangle {
                 anchors.centerIn: parent

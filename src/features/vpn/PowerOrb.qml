@@ -18,6 +18,26 @@ Item {
     // Only as large as what it shows: the halo is absent while off.
     implicitWidth: connected ? 110 : 90
     implicitHeight: connected ? 110 : 90
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "VPN"
+    Accessible.description: root.connected ? "Connected" : "Disconnected"
+    Accessible.checkable: true
+    Accessible.checked: root.connected
+    Accessible.onPressAction: root.clicked()
+    Accessible.onToggleAction: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    FocusRing {
+        width: 90 + 2 * (gap + border.width)
+        height: width
+        anchors.fill: undefined
+        anchors.centerIn: parent
+        radius: width / 2
+    }
 
     Rectangle {
         id: halo

@@ -75,9 +75,11 @@ Item {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.6)
         }
+        // Outside the panel: closes it, as its close button does.
         MouseArea {
             anchors.fill: parent
             onClicked: root.close()
+            Accessible.ignored: true
         }
     }
 
@@ -86,6 +88,7 @@ Item {
     MouseArea {
         anchors.fill: panel
         scale: panel.scale
+        Accessible.ignored: true
     }
 
     // The panel's frosted glass: the darkened backdrop blurred once more
@@ -165,6 +168,19 @@ Item {
                     name: "close"
                     size: 20
                     color: AppTheme.mutedText
+                    activeFocusOnTab: true
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Close Nuvrel Shield & VPN"
+                    Accessible.onPressAction: root.close()
+                    Keys.onSpacePressed: root.close()
+                    Keys.onReturnPressed: root.close()
+                    Keys.onEnterPressed: root.close()
+
+                    FocusRing {
+                        gap: 4
+                        radius: width / 2
+                    }
 
                     MouseArea {
                         anchors.fill: parent
@@ -210,6 +226,7 @@ Item {
                 options: dialogState.servers
                 value: dialogState.selectedServer
                 arrowColor: AppTheme.cyan
+                accessibleName: "Server location"
                 onChosen: option => dialogState.selectServer(option)
             }
 

@@ -1,0 +1,347 @@
+#include "../ShellFixture.h"
+#include "ServiceProviders.h"
+#include "SupabaseAuthClient.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QSet>
+#include <QTest>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+
+// The object Qt Quick's `Accessible` attached properties live in; it is a
+// child of its item, made when QML sets one of them or a control asks for it.
+QObject *accessibleOf(const QObject *item)
+{
+    for (QObject *child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+bool hasEnabledTapHandler(const QQuickItem *item)
+{
+    for (QObject *child : item->children()) {
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return true;
+    }
+    return false;
+}
+
+// What a person can press, type into or move with the pointer.
+bool isInteractive(const QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool();
+    if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") || item->inherits("QQuickSlider"))
+        return true;
+    if (item->inherits("QQuickMouseArea"))
+        return item->acceptedMouseButtons() != Qt::NoButton;
+    return hasEnabledTapHandler(item);
+}
+
+// The control an interactive item belongs to, as assistive technology sees
+// it: the item itself when it carries accessible properties, else the
+// nearest ancestor that does and whose middle the item covers (a press area
+// filling its button). Null when there is none.
+QQuickItem *controlOf(QQuickItem *item)
+{
+    if (accessibleOf(item))
+        return item;
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!accessibleOf(up))
+            continue;
+        const QPointF middle = up->mapToItem(item, QPointF(up->width() / 2, up->height() / 2));
+        return item->contains(middle) ? up : nullptr;
+    }
+    return nullptr;
+}
+
+bool isControlRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::NoRole:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::StaticText:
+    case QAccessible::Graphic:
+    case QAccessible::Window:
+    case QAccessible::Dialog:
+    case QAccessible::Document:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QString describe(const QQuickItem *item)
+{
+    QStringList path;
+    for (const QQuickItem *up = item; up && path.size() < 6; up = up->parentItem()) {
+        QString part = QString::fromLatin1(up->metaObject()->className()).section(u"_QML"_qs, 0, 0);
+        if (!up->objectName().isEmpty())
+            part += u"#"_qs + up->objectName();
+        path.prepend(part);
+    }
+    return path.join(u" > "_qs);
+}
+
+// Every interactive item under `root` that assistive technology would not
+// find a named control for.
+QStringList unnamedControls(QQuickItem *root)
+{
+    QStringList faults;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (isInteractive(item)) {
+            QQuickItem *control = controlOf(item);
+            QObject *attached = control ? accessibleOf(control) : nullptr;
+            if (!attached) {
+                faults.append(describe(item) + u": no accessible control"_qs);
+            } else if (!attached->property("ignored").toBool()) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+                const QString name = iface ? iface->text(QAccessible::Name).trimmed() : QString();
+                const QAccessible::Role role = iface ? iface->role() : QAccessible::NoRole;
+                if (name.isEmpty())
+                    faults.append(describe(control) + u": no accessible name"_qs);
+                else if (!isControlRole(role))
+                    faults.append(describe(control) + u" \""_qs + name + u"\": no control role"_qs);
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return faults;
+}
+
+} // namespace
+
+// Every screen of the real browser as assistive technology meets it: each
+// control has a name and a role, and the keyboard reaches every one of them
+// with a visible focus ring.
+class AccessibilityE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AccessibilityE2ETest(StartupOptions options)
+        : m_app(std::move(options), ShellFixture::Account::SignedOut)
+    {}
+
+private:
+    QQuickItem *item(const QString &name) { return m_app.item(name); }
+    QQuickItem *root() { return m_app.window()->contentItem(); }
+
+    void verifyNamed(const char *screen)
+    {
+        const QStringList faults = unnamedControls(root());
+        for (const QString &fault : faults)
+            qWarning("%s: %s", screen, qPrintable(fault));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(u"%1 controls without a name or role on the %2 screen (listed above)"_qs.arg(faults.size())
+                                .arg(QString::fromLatin1(screen))));
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
+    }
+
+    // Presses Tab until the focus comes round again and returns the
+    // controls it stopped on, in order.
+    QList<QQuickItem *> tabThrough(int atMost = 120)
+    {
+        QList<QQuickItem *> visited;
+        for (int i = 0; i < atMost; ++i) {
+            QTest::keyClick(m_app.window(), Qt::Key_Tab);
+            QQuickItem *focused = m_app.window()->activeFocusItem();
+            if (!focused)
+                break;
+            if (!visited.isEmpty() && focused == visited.first())
+                break;
+            visited.append(focused);
+        }
+        return visited;
+    }
+
+    // Tab reaches every named control under `scope`, and each shows that it
+    // has the focus: text fields by their cursor, everything else by its ring.
+    void verifyKeyboardReach(QQuickItem *scope, const char *screen)
+    {
+        QList<QQuickItem *> controls;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (isInteractive(item)) {
+                QQuickItem *control = controlOf(item);
+                QObject *attached = control ? accessibleOf(control) : nullptr;
+                if (attached && !attached->property("ignored").toBool() && !controls.contains(control))
+                    controls.append(control);
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(scope);
+        QVERIFY(!controls.isEmpty());
+
+        const QList<QQuickItem *> visited = tabThrough();
+        QStringList missed;
+        QStringList unringed;
+        for (QQuickItem *control : std::as_const(controls)) {
+            const auto reached = std::find_if(visited.begin(), visited.end(), [&](QQuickItem *focused) {
+                return focused == control || control->isAncestorOf(focused);
+            });
+            if (reached == visited.end()) {
+                missed.append(describe(control));
+                continue;
+            }
+            QQuickItem *focused = *reached;
+            if (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"))
+                continue;
+            QQuickItem *ring = ShellFixture::findItem(control, u"focusRing"_qs);
+            // The ring is judged while its control has the focus.
+            focused->forceActiveFocus(Qt::TabFocusReason);
+            if (!ring || !ring->isVisible())
+                unringed.append(describe(control));
+        }
+        for (const QString &control : std::as_const(missed))
+            qWarning("%s: Tab never reaches %s", screen, qPrintable(control));
+        for (const QString &control : std::as_const(unringed))
+            qWarning("%s: no focus ring on %s", screen, qPrintable(control));
+        QVERIFY2(missed.isEmpty(), "Tab does not reach every control (listed above)");
+        QVERIFY2(unringed.isEmpty(), "a focused control shows no focus ring (listed above)");
+    }
+
+    bool waitShown(const QString &name)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *found = item(name);
+                return found && found->isVisible();
+            },
+            30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // As a screen reader's presence does: controls then publish their
+        // names and roles.
+        QAccessible::setActive(true);
+        QVERIFY(m_app.start());
+        QVERIFY(m_app.waitForLoginScreen());
+    }
+
+    void accountScreens()
+    {
+        QTest::qWait(700); // the entrance
+        verifyNamed("login");
+        verifyKeyboardReach(item(u"loginScreen"_qs), "login");
+        m_app.screenshot(u"fidelity-login"_qs);
+
+        click(item(u"signupLink"_qs));
+        QVERIFY(waitShown(u"signupScreen"_qs));
+        QTest::qWait(700);
+        verifyNamed("sign-up");
+        verifyKeyboardReach(item(u"signupScreen"_qs), "sign-up");
+        m_app.screenshot(u"fidelity-signup"_qs);
+    }
+
+    void splash()
+    {
+        QFuture<AuthResponse> call =
+            supabaseClientProvider()->signUp(ShellFixture::uniqueEmail(), ShellFixture::password);
+        QVERIFY(QTest::qWaitFor([&] { return call.isFinished(); }, 30000));
+        QVERIFY(call.result().ok());
+        QVERIFY(waitShown(u"startupSplashScreen"_qs));
+        verifyNamed("splash");
+
+        // At the first change of stage the first message sinks and fades
+        // while the second rises into its place: both are drawn, each with
+        // its own words.
+        QQuickItem *first = item(u"stageMessage"_qs);
+        QQuickItem *second = item(u"stageMessageSecond"_qs);
+        QVERIFY(first && second);
+        QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return second->property("text").toString() == u"Loading Privacy & Security Shield..."_qs; }, 5000));
+        m_app.screenshot(u"fidelity-splash-stage-change"_qs);
+        QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
+        QTRY_VERIFY(second->opacity() == 1.0 && first->opacity() == 0.0);
+        QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
+        QVERIFY(m_app.waitForShell());
+    }
+
+    void shellWithDashboard()
+    {
+        QVERIFY(waitShown(u"newTabDashboard"_qs));
+        QTest::qWait(1200); // the dashboard's entrance
+        verifyNamed("shell with dashboard");
+        verifyKeyboardReach(item(u"browserShellScreen"_qs), "shell with dashboard");
+        m_app.screenshot(u"fidelity-dashboard"_qs);
+    }
+
+    void panelsDrawerAndDialogs_data()
+    {
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("history") << QByteArray("showHistoryPanel") << u"historyPanel"_qs;
+        QTest::newRow("bookmarks") << QByteArray("showBookmarksPanel") << u"bookmarksPanel"_qs;
+        QTest::newRow("downloads") << QByteArray("showDownloadsPanel") << u"downloadsPanel"_qs;
+        QTest::newRow("ai drawer") << QByteArray("showAiDrawer") << u"aiAssistantDrawer"_qs;
+        QTest::newRow("tab overview") << QByteArray("showTabSwitcher") << u"tabSwitcherOverlay"_qs;
+        QTest::newRow("vpn dialog") << QByteArray("showVpnDialog") << u"vpnSecurityDialog"_qs;
+        QTest::newRow("settings dialog") << QByteArray("showSettings") << u"settingsModal"_qs;
+    }
+
+    void panelsDrawerAndDialogs()
+    {
+        QFETCH(QByteArray, flag);
+        QFETCH(QString, shown);
+        BrowserShellController *shell = m_app.shell();
+        QVERIFY(shell->setProperty(flag.constData(), true));
+        QVERIFY(waitShown(shown));
+        QTest::qWait(700); // entrances
+        verifyNamed(QTest::currentDataTag());
+        QVERIFY(shell->setProperty(flag.constData(), false));
+        QVERIFY(QTest::qWaitFor([&] {
+            QQuickItem *found = item(shown);
+            return !found || !found->isVisible();
+        }));
+    }
+
+    void mainMenu()
+    {
+        click(item(u"mainMenuButton"_qs));
+        QVERIFY(waitShown(u"menuEntry:history"_qs));
+        QTest::qWait(400);
+        verifyNamed("main menu");
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] {
+            QQuickItem *entry = item(u"menuEntry:history"_qs);
+            return !entry || !entry->isVisible();
+        }));
+    }
+
+private:
+    ShellFixture m_app;
+};
+
+int main(int argc, char *argv[])
+{
+    return runShellSuite<AccessibilityE2ETest>(argc, argv);
+}
+
+#include "tst_accessibility_e2e.moc"
