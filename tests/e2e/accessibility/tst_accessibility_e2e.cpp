@@ -141,8 +141,15 @@ private:
     QQuickItem *item(const QString &name) { return m_app.item(name); }
     QQuickItem *root() { return m_app.window()->contentItem(); }
 
+    // Out of the way of every panel, so no glass shows its hovered look.
+    void parkPointer()
+    {
+        QTest::mouseMove(m_app.window(), QPoint(m_app.window()->width() - 1, m_app.window()->height() - 1));
+    }
+
     void verifyNamed(const char *screen)
     {
+        parkPointer();
         const QStringList faults = unnamedControls(root());
         for (const QString &fault : faults)
             qWarning("%s: %s", screen, qPrintable(fault));
@@ -315,11 +322,37 @@ private Q_SLOTS:
         QVERIFY(waitShown(shown));
         QTest::qWait(700); // entrances
         verifyNamed(QTest::currentDataTag());
+        m_app.screenshot(u"fidelity-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QVERIFY(shell->setProperty(flag.constData(), false));
         QVERIFY(QTest::qWaitFor([&] {
             QQuickItem *found = item(shown);
             return !found || !found->isVisible();
         }));
+    }
+
+    // Shown together, the panels lie on one another at the right edge:
+    // history over bookmarks, downloads over both.
+    void panelsStackAsListed()
+    {
+        BrowserShellController *shell = m_app.shell();
+        shell->setShowBookmarksPanel(true);
+        shell->setShowHistoryPanel(true);
+        QVERIFY(waitShown(u"bookmarksPanel"_qs));
+        QVERIFY(waitShown(u"historyPanel"_qs));
+        QTest::qWait(400); // the slide-in
+        QQuickItem *layer = item(u"libraryPanelsLayer"_qs);
+        QVERIFY(layer);
+        const QPointF inside(layer->width() - 100, layer->height() / 2);
+        auto topmost = [&] { return layer->childAt(inside.x(), inside.y()); };
+        QCOMPARE(topmost(), item(u"historyPanelLoader"_qs));
+        m_app.screenshot(u"fidelity-panels-history-over-bookmarks"_qs);
+        shell->setShowDownloadsPanel(true);
+        QVERIFY(waitShown(u"downloadsPanel"_qs));
+        QCOMPARE(topmost(), item(u"downloadsPanelLoader"_qs));
+        shell->setShowDownloadsPanel(false);
+        shell->setShowHistoryPanel(false);
+        QCOMPARE(topmost(), item(u"bookmarksPanelLoader"_qs));
+        shell->setShowBookmarksPanel(false);
     }
 
     void mainMenu()

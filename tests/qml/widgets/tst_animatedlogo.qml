@@ -54,6 +54,22 @@ Item {
             fuzzyCompare(ring.width, data.ring + 2 * ring.margin, 1e-9);
         }
 
+        // The disc's shadows stack as listed: the tight cyan one first
+        // (lowest), the wide purple one over it, then the disc.
+        function test_discShadowsCyanUnderPurple() {
+            const logo = createTemporaryObject(logoComponent, scene, { size: 84 });
+            tryVerify(() => findByName(logo, "logoPurpleGlow") !== null, 5000);
+            const cyan = findByName(logo, "logoCyanGlow");
+            const purple = findByName(logo, "logoPurpleGlow");
+            const disc = findByName(logo, "logoDisc");
+            compare(cyan.parent, purple.parent);
+            const layers = Array.from(cyan.parent.children);
+            verify(layers.indexOf(cyan) < layers.indexOf(purple));
+            verify(layers.indexOf(purple) < layers.indexOf(disc));
+            compare(cyan.glowRadius, 18);
+            compare(purple.glowRadius, 32);
+        }
+
         function test_iconIsShownInTheDisc() {
             const logo = createTemporaryObject(logoComponent, scene);
             tryVerify(() => logo.iconShown, 5000);
