@@ -343,15 +343,25 @@ private Q_SLOTS:
         QQuickItem *layer = item(u"libraryPanelsLayer"_qs);
         QVERIFY(layer);
         const QPointF inside(layer->width() - 100, layer->height() / 2);
-        auto topmost = [&] { return layer->childAt(inside.x(), inside.y()); };
+        // The last-drawn panel under the point (a loader without its panel
+        // draws nothing).
+        auto topmost = [&]() -> QQuickItem * {
+            const QList<QQuickItem *> children = layer->childItems();
+            for (auto it = children.crbegin(); it != children.crend(); ++it) {
+                auto *panel = qobject_cast<QQuickItem *>((*it)->property("item").value<QObject *>());
+                if (panel && panel->isVisible() && panel->contains(panel->mapFromItem(layer, inside)))
+                    return *it;
+            }
+            return nullptr;
+        };
         QCOMPARE(topmost(), item(u"historyPanelLoader"_qs));
         m_app.screenshot(u"fidelity-panels-history-over-bookmarks"_qs);
         shell->setShowDownloadsPanel(true);
         QVERIFY(waitShown(u"downloadsPanel"_qs));
-        QCOMPARE(topmost(), item(u"downloadsPanelLoader"_qs));
+        QTRY_COMPARE(topmost(), item(u"downloadsPanelLoader"_qs));
         shell->setShowDownloadsPanel(false);
         shell->setShowHistoryPanel(false);
-        QCOMPARE(topmost(), item(u"bookmarksPanelLoader"_qs));
+        QTRY_COMPARE(topmost(), item(u"bookmarksPanelLoader"_qs));
         shell->setShowBookmarksPanel(false);
     }
 
