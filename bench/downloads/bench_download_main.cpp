@@ -3,6 +3,7 @@
 #include "PageServer.h"
 #include "ShellFixture.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -89,6 +90,8 @@ struct BrowserRound
     double transfer = -1;   // from then to the engine's end
     int frames = 0;
     int progressRecords = 0;
+    int databaseWrites = 0; // made by the downloads code while the download ran
+    int rowUpdates = 0;     // changes of the download's row in the open panel
     double cpu = 0; // the browser process's CPU seconds meanwhile
 };
 
@@ -256,6 +259,12 @@ int main(int argc, char *argv[])
         const QMetaObject::Connection frames =
             QObject::connect(shell.window(), &QQuickWindow::frameSwapped, [&] { ++measured.frames; });
         QSet<qint64> recordedProgress;
+        const int writesBefore = manager->databaseWrites();
+        QMetaObject::Connection rows;
+        if (QQuickItem *panel = shell.item(u"downloadsPanel"_qs)) {
+            if (auto *model = qobject_cast<QAbstractItemModel *>(panel->property("model").value<QObject *>()))
+                rows = QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++measured.rowUpdates; });
+        }
         QString savePath;
         bool done = false;
         bool failed = false;
@@ -285,6 +294,8 @@ int main(int argc, char *argv[])
         }
         const double elapsed = double(timer.nsecsElapsed()) / 1e9;
         measured.cpu = cpuSeconds(RUSAGE_SELF) - ownCpu;
+        measured.databaseWrites = manager->databaseWrites() - writesBefore;
+        QObject::disconnect(rows);
         QObject::disconnect(changes);
         QObject::disconnect(frames);
         if (!done || QFileInfo(savePath).size() != size) {
@@ -338,6 +349,16 @@ int main(int argc, char *argv[])
     }
     std::printf("progress records seen     %7.0f     %8.2f per second while running\n", records, records / running);
     std::printf("frames drawn meanwhile    %7d     %8.2f per second while running\n", frames, frames / running);
+    int writes = 0;
+    int rowUpdates = 0;
+    for (const BrowserRound &r : std::as_const(browser)) {
+        writes += r.databaseWrites;
+        rowUpdates += r.rowUpdates;
+    }
+    std::printf("database writes           %7d     %8.2f per second while running\n", writes, writes / running);
+    if (panelOpen)
+        std::printf("panel row updates         %7d     %8.2f per second while running\n", rowUpdates,
+                    rowUpdates / running);
 
     fileServer.kill();
     fileServer.waitForFinished();

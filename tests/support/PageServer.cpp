@@ -40,13 +40,29 @@ void PageServer::setDownload(const QString &path, const QString &fileName, const
     m_downloads.insert(path, {fileName, body, std::max(1, pieces), pauseMs});
 }
 
+void PageServer::setDroppedDownload(const QString &path, const QString &fileName, const QByteArray &body,
+                                    qint64 announcedSize)
+{
+    m_downloads.insert(path, {fileName, body, 1, 0, announcedSize});
+}
+
 void PageServer::sendDownload(QTcpSocket *socket, const Download &download)
 {
     QByteArray head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n");
     head += "Content-Disposition: attachment; filename=\"" + download.fileName.toUtf8() + "\"\r\n";
     head += "Cache-Control: no-store\r\n";
-    head += "Content-Length: " + QByteArray::number(download.body.size()) + "\r\n\r\n";
+    head += "Content-Length: " +
+            QByteArray::number(download.announcedSize > 0 ? download.announcedSize : download.body.size()) + "\r\n\r\n";
     socket->write(head);
+    if (download.announcedSize > 0) {
+        socket->write(download.body);
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(200, socket, [guarded] {
+            if (guarded)
+                guarded->abort();
+        });
+        return;
+    }
     const qsizetype piece = (download.body.size() + download.pieces - 1) / download.pieces;
     QPointer<QTcpSocket> guarded(socket);
     for (int i = 0; i < download.pieces; ++i) {

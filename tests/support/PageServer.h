@@ -28,6 +28,9 @@ public:
     // in that many parts, `pauseMs` apart, so the download is seen running.
     void setDownload(const QString &path, const QString &fileName, const QByteArray &body, int pieces = 1,
                      int pauseMs = 0);
+    // Like setDownload(), but announces `announcedSize` bytes and drops the
+    // connection after sending `body`, every time it is asked.
+    void setDroppedDownload(const QString &path, const QString &fileName, const QByteArray &body, qint64 announcedSize);
     // Serves `path` only to requests that carry HTTP basic credentials
     // `user`:`password`; others get 401 with a challenge naming `realm`.
     void setProtectedPage(const QString &path, const QByteArray &body, const QString &realm, const QString &user,
@@ -45,6 +48,8 @@ private:
         QByteArray body;
         int pieces = 1;
         int pauseMs = 0;
+        // Above 0: the size announced, and the connection drops after body.
+        qint64 announcedSize = 0;
     };
 
     void handle(QTcpSocket *socket);

@@ -28,6 +28,7 @@ bool WindowController::initialize(QString *error)
     }
     if (!m_window) {
         m_window = std::make_unique<QQuickWindow>();
+        m_window->installEventFilter(this);
         connect(m_window.get(), &QWindow::windowStateChanged, this, &WindowController::windowStateChanged);
     }
     return true;
@@ -119,6 +120,40 @@ void WindowController::close()
 {
     if (m_window)
         m_window->close();
+}
+
+void WindowController::setCloseGuard(QObject *owner, std::function<bool()> mayClose)
+{
+    m_guardOwner = owner;
+    m_mayClose = std::move(mayClose);
+}
+
+void WindowController::clearCloseGuard(QObject *owner)
+{
+    if (m_guardOwner == owner) {
+        m_guardOwner = nullptr;
+        m_mayClose = {};
+    }
+}
+
+void WindowController::closeAnyway()
+{
+    if (!m_window)
+        return;
+    m_closingAnyway = true;
+    m_window->close();
+    m_closingAnyway = false;
+}
+
+bool WindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window.get() && !m_closingAnyway && m_guardOwner && m_mayClose &&
+        !m_mayClose()) {
+        event->ignore();
+        Q_EMIT closeHeld();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowController::startDragging()

@@ -85,11 +85,28 @@ public:
     static void setInstance(WindowController *controller);
     static WindowController *create(QQmlEngine *, QJSEngine *);
 
+    // While `owner` lives, closing the window (its close button, the window
+    // manager, the keyboard) first asks `mayClose`; when that says no the
+    // window stays and closeHeld() tells the owner, which asks the user and
+    // may closeAnyway(). A later guard replaces an earlier one.
+    void setCloseGuard(QObject *owner, std::function<bool()> mayClose);
+    void clearCloseGuard(QObject *owner);
+    // Closes without asking the guard.
+    Q_INVOKABLE void closeAnyway();
+
 Q_SIGNALS:
     void windowStateChanged();
+    void closeHeld();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyOptions();
+
+    QPointer<QObject> m_guardOwner;
+    std::function<bool()> m_mayClose;
+    bool m_closingAnyway = false;
 
     std::unique_ptr<QQuickWindow> m_window;
     WindowOptions m_options;

@@ -137,6 +137,10 @@ QFuture<void> Database::clearDownloads()
 {
     return run<void>([](SqliteConnection &c) { c.clearDownloads(); });
 }
+QFuture<bool> Database::deleteDownload(const QString &uuid)
+{
+    return run<bool>([uuid](SqliteConnection &c) { return c.deleteDownload(uuid); });
+}
 
 QFuture<QList<BrowserTab>> Database::allBrowserTabs()
 {

@@ -85,6 +85,8 @@ public:
     // Every download, latest start first.
     QFuture<QList<DownloadItem>> allDownloads();
     // Forgets every download record; the downloaded files stay.
+    // Forgets one download; its file stays. True when it was listed.
+    QFuture<bool> deleteDownload(const QString &uuid);
     QFuture<void> clearDownloads();
     QFuture<QList<BrowserTab>> allBrowserTabs();
     QFuture<QList<BrowserSetting>> allBrowserSettings();

@@ -501,6 +501,19 @@ void SqliteConnection::clearDownloads()
     write([this] { execute("DELETE FROM \"DownloadItem\""); });
 }
 
+bool SqliteConnection::deleteDownload(const QString &uuid)
+{
+    bool removed = false;
+    write([&] {
+        SqliteStatement &remove = statement("DELETE FROM \"DownloadItem\" WHERE \"uuid\" = ?1");
+        auto done = qScopeGuard([&] { remove.reset(); });
+        remove.bindText(1, uuid);
+        remove.exec();
+        removed = sqlite3_changes64(m_db) > 0;
+    });
+    return removed;
+}
+
 QList<BrowserTab> SqliteConnection::allBrowserTabs()
 {
     return readRecords<BrowserTab>("ORDER BY \"id\"", {});

@@ -83,6 +83,8 @@ public:
 
     QList<DownloadItem> allDownloads();
     void clearDownloads();
+    // True when a download with this uuid was listed and is no more.
+    bool deleteDownload(const QString &uuid);
     // Stores the progress of running downloads in one transaction that
     // survives a crash (a power cut may lose the latest progress).
     void storeDownloadProgress(const QList<DownloadItem> &downloads);

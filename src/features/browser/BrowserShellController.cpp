@@ -3,11 +3,13 @@
 #include "AppConfig.h"
 #include "AuthNotifier.h"
 #include "AuthProviders.h"
+#include "DownloadManager.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NewWindowPolicy.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
+#include "WindowController.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -107,6 +109,9 @@ BrowserShellController::BrowserShellController(QObject *parent)
         connect(list, &TabListNotifier::published, this, &BrowserShellController::refreshBookmarkStar);
         refreshBookmarkStar();
     }
+    // Closing the window while files are still coming in asks first.
+    if (WindowController *window = WindowController::instance())
+        window->setCloseGuard(this, [] { return DownloadManager::instance()->activeCount() == 0; });
 }
 
 std::optional<QString> BrowserShellController::targetFor(const QString &text, const QString &searchHost)

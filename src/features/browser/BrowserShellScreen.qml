@@ -102,6 +102,55 @@ Rectangle {
         }
     }
 
+    // Downloads: the list shows itself for the first one of the run, the
+    // button pulses for each one completed, the browser's own fetches go
+    // through a hidden view, and a site downloading on its own is asked about.
+    Connections {
+        target: DownloadManager
+        function onPanelWanted() {
+            controller.showDownloadsPanel = true;
+        }
+        function onDownloadCompleted() {
+            toolbar.pulseDownloads();
+        }
+        function onFetchRequested(url) {
+            downloadFetcher.fetch(url);
+        }
+        function onBlockedChanged() {
+            if (DownloadManager.blockedSite !== "")
+                downloadsBlockedQuestion.open(qsTr("%1 is trying to download several files on its own.")
+                                              .arg(DownloadManager.blockedSite));
+            else
+                downloadsBlockedQuestion.visible = false;
+        }
+    }
+    Connections {
+        target: WindowController
+        function onCloseHeld() {
+            quitQuestion.open(DownloadManager.quitQuestion());
+        }
+    }
+    Loader {
+        id: downloadFetcher
+        property var waiting: []
+        function fetch(url) {
+            if (item) {
+                item.fetch(url);
+            } else {
+                waiting.push(url);
+                active = true;
+            }
+        }
+        objectName: "downloadFetcher"
+        active: false
+        source: active ? "qrc:/qt/qml/Nuvrela/Browser/web/DownloadFetcher.qml" : ""
+        onLoaded: {
+            for (const url of waiting)
+                item.fetch(url);
+            waiting = [];
+        }
+    }
+
     // Typing an address again cancels the wait for the last one's page.
     Connections {
         target: toolbar.omnibox.field
@@ -165,6 +214,8 @@ Rectangle {
             currentUrl: TabListNotifier.activeTab.isValid ? TabListNotifier.activeTab.url : "about:blank"
             isSecure: TabListNotifier.activeTab.isSecure
             popupsBlocked: TabListNotifier.activeTab.popupsBlocked
+            downloadsActive: DownloadManager.activeCount
+            downloadsProgress: DownloadManager.progress
             isBookmarked: controller.isBookmarked
             isVpnActive: controller.isVpnActive
             isAiOpen: controller.showAiDrawer
@@ -286,6 +337,30 @@ Rectangle {
             backdrop: contentBackdrop
             onConnectionChanged: connected => controller.isVpnActive = connected
             onClose: controller.showVpnDialog = false
+        }
+
+        // Layer 9: questions about downloads, over everything in the content area.
+        DownloadQuestion {
+            id: downloadsBlockedQuestion
+            objectName: "downloadsBlockedQuestion"
+            anchors.fill: parent
+            z: 9
+            acceptText: qsTr("Allow downloads from this site")
+            rejectText: qsTr("Block")
+            onAccepted: DownloadManager.allowBlockedSite()
+            onRejected: DownloadManager.dismissBlockedSite()
+        }
+        DownloadQuestion {
+            id: quitQuestion
+            objectName: "quitQuestion"
+            anchors.fill: parent
+            z: 9
+            acceptText: qsTr("Quit")
+            rejectText: qsTr("Cancel")
+            onAccepted: {
+                DownloadManager.cancelAll();
+                WindowController.closeAnyway();
+            }
         }
 
         // Layer 8: the settings dialog, over a blur of layers 1-5. Clearing

@@ -20,9 +20,18 @@ Rectangle {
     property bool isSecure: false
     // The active page tried to open pop-ups without a click.
     property bool popupsBlocked: false
+    // Downloads waiting, running or paused, and their share received (-1
+    // when not known).
+    property int downloadsActive: 0
+    property real downloadsProgress: 0
 
     readonly property alias omnibox: omnibox
     readonly property alias menu: menu
+
+    // One download has completed.
+    function pulseDownloads() {
+        downloadsButton.pulse();
+    }
 
     signal back()
     signal forward()
@@ -128,10 +137,10 @@ Rectangle {
             onClicked: root.toggleHistory()
         }
 
-        ToolbarIconButton {
-            objectName: "downloadsButton"
-            iconName: "download"
-            tooltip: qsTr("Downloads")
+        DownloadsButton {
+            id: downloadsButton
+            activeCount: root.downloadsActive
+            progress: root.downloadsProgress
             onClicked: root.toggleDownloads()
         }
 

@@ -1,18 +1,28 @@
 #include "DownloadManager.h"
 
 #include "AppConfig.h"
+#include "BrowserLoadMark.h"
+#include "DownloadTarget.h"
 #include "LocalDatabase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QDir>
-#include <QFileInfo>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QUuid>
+#include <QtGui/qevent.h>
+
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +32,8 @@ namespace {
 
 // Values of the web engine's DownloadState.
 enum EngineState { Requested = 0, InProgress = 1, EngineCompleted = 2, EngineCancelled = 3, Interrupted = 4 };
+
+const QString partFolderPrefix = u".nuvrela-partial-"_s;
 
 qint64 bytesOf(const QObject *request, const char *property)
 {
@@ -37,8 +49,7 @@ class RequestWatcher : public QObject
 public:
     explicit RequestWatcher(QObject *request)
         : QObject(request)
-    {
-    }
+    {}
 
     void watch(const char *property, const char *slot)
     {
@@ -61,17 +72,141 @@ private Q_SLOTS:
     void stateChanged() { Q_EMIT changedState(); }
 };
 
-} // namespace
-
-DownloadManager::DownloadManager(const QString &directory, QObject *parent)
-    : QObject(parent)
-    , m_directory(directory)
+// The origin of the page a view shows: what "this site" means to the user.
+QString siteOf(QObject *view)
 {
-    m_flush.setInterval(progressIntervalMs);
-    connect(&m_flush, &QTimer::timeout, this, &DownloadManager::flushProgress);
+    const QUrl page = view ? view->property("url").toUrl() : QUrl();
+    if (page.host().isEmpty())
+        return page.scheme();
+    return page.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
 
-DownloadManager::~DownloadManager() = default;
+QString originOf(const QUrl &url)
+{
+    if (url.host().isEmpty())
+        return url.scheme();
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+// One number per view for as long as it lives, so a new view never inherits
+// what an old one at the same address did.
+QString pageOf(QObject *view, const QString &site)
+{
+    static quint64 next = 0;
+    QVariant serial = view->property("nuvrelaDownloadPage");
+    if (!serial.isValid()) {
+        serial = ++next;
+        view->setProperty("nuvrelaDownloadPage", serial);
+    }
+    return serial.toString() + u' ' + site;
+}
+
+} // namespace
+
+// Remembers the user's last press and key in each window, so a download a
+// page starts right after the user acted in it is known as the user's.
+class UserInputWatch : public QObject
+{
+public:
+    explicit UserInputWatch(QObject *parent)
+        : QObject(parent)
+    {
+        m_clock.start();
+    }
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            if (auto *window = qobject_cast<QQuickWindow *>(receiver)) {
+                const auto *pointer = static_cast<QPointerEvent *>(event);
+                if (!pointer->points().isEmpty()) {
+                    m_pressWindow = window;
+                    m_pressPosition = pointer->points().constFirst().scenePosition();
+                    m_pressAtMs = m_clock.elapsed();
+                }
+            }
+            break;
+        case QEvent::KeyPress:
+            if (auto *window = qobject_cast<QQuickWindow *>(receiver)) {
+                m_keyItem = window->activeFocusItem();
+                m_keyAtMs = m_clock.elapsed();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // Whether the user pressed in `view` or typed into it moments ago; the
+    // act counts once.
+    bool take(QObject *viewObject)
+    {
+        auto *view = qobject_cast<QQuickItem *>(viewObject);
+        if (!view)
+            return false;
+        const qint64 now = m_clock.elapsed();
+        if (m_pressAtMs >= 0 && now - m_pressAtMs < DownloadManager::gestureWindowMs && m_pressWindow &&
+            m_pressWindow == view->window() && view->isVisible() &&
+            view->contains(view->mapFromScene(m_pressPosition))) {
+            m_pressAtMs = -1;
+            return true;
+        }
+        if (m_keyAtMs >= 0 && now - m_keyAtMs < DownloadManager::gestureWindowMs && m_keyItem &&
+            (m_keyItem == view || view->isAncestorOf(m_keyItem))) {
+            m_keyAtMs = -1;
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the user pressed or typed anywhere moments ago; the act
+    // counts once.
+    bool takeAny()
+    {
+        const qint64 now = m_clock.elapsed();
+        const bool recent = (m_pressAtMs >= 0 && now - m_pressAtMs < DownloadManager::gestureWindowMs) ||
+                            (m_keyAtMs >= 0 && now - m_keyAtMs < DownloadManager::gestureWindowMs);
+        if (recent)
+            m_pressAtMs = m_keyAtMs = -1;
+        return recent;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QPointer<QQuickWindow> m_pressWindow;
+    QPointF m_pressPosition;
+    qint64 m_pressAtMs = -1;
+    QPointer<QQuickItem> m_keyItem;
+    qint64 m_keyAtMs = -1;
+};
+
+DownloadManager::DownloadManager(const QString &directory, QObject *parent, Opener opener)
+    : QObject(parent)
+    , m_directory(directory)
+    , m_opener(std::move(opener))
+{
+    if (!m_opener)
+        m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_clock.start();
+    m_flush.setInterval(progressIntervalMs);
+    connect(&m_flush, &QTimer::timeout, this, &DownloadManager::flushProgress);
+    m_fetchExpiry.setInterval(5000);
+    connect(&m_fetchExpiry, &QTimer::timeout, this, &DownloadManager::expireFetches);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        m_input = new UserInputWatch(this);
+        QCoreApplication::instance()->installEventFilter(m_input);
+    }
+}
+
+DownloadManager::~DownloadManager()
+{
+    if (m_input && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_input);
+}
 
 DownloadManager *DownloadManager::instance()
 {
@@ -91,8 +226,8 @@ DownloadManager *DownloadManager::create(QQmlEngine *, QJSEngine *)
 QString DownloadManager::defaultDirectory()
 {
     const AppConfig *config = AppConfig::instance();
-    const bool ownProfile = config && !config->profileDir().isEmpty()
-                            && QDir::cleanPath(config->profileDir()) != QDir::cleanPath(AppConfig::defaultProfileDir());
+    const bool ownProfile = config && !config->profileDir().isEmpty() &&
+                            QDir::cleanPath(config->profileDir()) != QDir::cleanPath(AppConfig::defaultProfileDir());
     if (!ownProfile) {
         const QString user = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         if (!user.isEmpty())
@@ -100,35 +235,6 @@ QString DownloadManager::defaultDirectory()
     }
     const QString profile = config ? config->profileDir() : AppConfig::defaultProfileDir();
     return QDir(profile).filePath(u"Downloads"_s);
-}
-
-QString DownloadManager::uniqueFileName(const QString &directory, const QString &suggested, const QSet<QString> &taken)
-{
-    // Only the last path part, without characters that would leave the
-    // folder or that no file system takes.
-    QString name = suggested;
-    name.replace(u'\\', u'/');
-    name = name.section(u'/', -1);
-    for (QChar &c : name) {
-        if (c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-            || c == u'|')
-            c = u'_';
-    }
-    name = name.trimmed();
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    if (name.isEmpty())
-        name = u"download"_s;
-
-    // "archive.tar.gz" becomes "archive (1).tar.gz".
-    const QFileInfo info(name);
-    const QString suffix = info.completeSuffix();
-    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    const QDir dir(directory);
-    QString candidate = name;
-    for (int n = 1; taken.contains(candidate) || QFileInfo::exists(dir.filePath(candidate)); ++n)
-        candidate = base + u" ("_s + QString::number(n) + u')' + (suffix.isEmpty() ? QString() : u'.' + suffix);
-    return candidate;
 }
 
 QList<DownloadItem> DownloadManager::running() const
@@ -139,6 +245,71 @@ QList<DownloadItem> DownloadManager::running() const
     return items;
 }
 
+double DownloadManager::progress() const
+{
+    qint64 received = 0;
+    qint64 total = 0;
+    for (const Job &job : m_jobs) {
+        if (job.item.totalBytes <= 0)
+            return -1;
+        received += job.item.receivedBytes;
+        total += job.item.totalBytes;
+    }
+    return total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0.0;
+}
+
+QString DownloadManager::blockedSite() const
+{
+    return m_blocked.isEmpty() ? QString() : m_blocked.constFirst().site;
+}
+
+double DownloadManager::bytesPerSecond(const QString &uuid) const
+{
+    const auto found = m_jobs.constFind(uuid);
+    return found == m_jobs.constEnd() ? 0.0 : found->rate;
+}
+
+bool DownloadManager::isProgram(const QString &fileName)
+{
+    static const QStringList programs = {
+        u"exe"_s, u"msi"_s, u"msix"_s,    u"appx"_s,     u"bat"_s,     u"cmd"_s, u"com"_s, u"scr"_s,
+        u"pif"_s, u"cpl"_s, u"ps1"_s,     u"vbs"_s,      u"vbe"_s,     u"js"_s,  u"jse"_s, u"wsf"_s,
+        u"wsh"_s, u"hta"_s, u"lnk"_s,     u"url"_s,      u"reg"_s,     u"jar"_s, u"sh"_s,  u"bash"_s,
+        u"run"_s, u"bin"_s, u"elf"_s,     u"appimage"_s, u"desktop"_s, u"deb"_s, u"rpm"_s, u"py"_s,
+        u"pl"_s,  u"rb"_s,  u"command"_s, u"app"_s,      u"pkg"_s,     u"dmg"_s};
+    return programs.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+void DownloadManager::noteNavigation(QObject *view, const QUrl &url)
+{
+    const qint64 now = m_clock.elapsed();
+    m_navigations.removeIf(
+        [&](const Navigation &navigation) { return !navigation.view || now - navigation.atMs > navigationMemoryMs; });
+    if (m_navigations.size() >= 256)
+        m_navigations.removeFirst();
+    m_navigations.append({view, url, now});
+}
+
+QObject *DownloadManager::viewFor(const QUrl &url) const
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_navigations.crbegin(); it != m_navigations.crend(); ++it) {
+        if (it->view && it->url == url && now - it->atMs <= navigationMemoryMs)
+            return it->view;
+    }
+    return nullptr;
+}
+
+bool DownloadManager::userStarted(QObject *view) const
+{
+    const qint64 loadedAt = view->property(BrowserLoadMark::property).toLongLong();
+    if (loadedAt && QDateTime::currentMSecsSinceEpoch() - loadedAt < browserLoadWindowMs) {
+        BrowserLoadMark::take(view);
+        return true;
+    }
+    return m_input && m_input->take(view);
+}
+
 void DownloadManager::handle(QObject *request)
 {
     if (!request)
@@ -146,28 +317,116 @@ void DownloadManager::handle(QObject *request)
     // Only new requests; one that was accepted or refused already is not ours.
     if (request->property("state").toInt() != Requested)
         return;
-    QDir().mkpath(m_directory);
+    const QUrl url = request->property("url").toUrl();
+    const quint32 engineId = request->property("id").toUInt();
+
+    // The engine asks again for a download it is resuming (after a dropped
+    // connection above all): the same download, the same row and file.
+    for (Job &job : m_jobs) {
+        if (job.engineId == engineId && job.item.url == url.toString()) {
+            adopt(job, request);
+            return;
+        }
+    }
+
+    const auto fetch = m_fetches.constFind(url);
+    const bool asked = fetch != m_fetches.constEnd();
+    if (!asked) {
+        // A download no page's navigation led to (a script's download link,
+        // a saved image) is held to the rule by the site it comes from.
+        QObject *view = viewFor(url);
+        const QString site = view ? siteOf(view) : originOf(url);
+        const QString page = view ? pageOf(view, site) : u"? "_s + site;
+        const bool byUser = view ? userStarted(view) : m_input && m_input->takeAny();
+        if (m_gate.decide(page, site, byUser) == DownloadGate::Verdict::Ask) {
+            const bool first = m_blocked.isEmpty();
+            bool known = false;
+            for (const Blocked &blocked : std::as_const(m_blocked))
+                known = known || (blocked.site == site && blocked.url == url);
+            // A page asking without end is held to a bounded list.
+            if (!known && m_blocked.size() < 100)
+                m_blocked.append({site, url});
+            QMetaObject::invokeMethod(request, "cancel");
+            if (first)
+                Q_EMIT blockedChanged();
+            return;
+        }
+    }
+
+    DownloadItem item;
+    if (asked && !fetch->item.uuid.isEmpty()) {
+        item = fetch->item;
+    } else {
+        item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    if (asked)
+        m_fetches.remove(url);
+    item.url = url.toString();
+    item.totalBytes = bytesOf(request, "totalBytes");
+    item.receivedBytes = 0;
+    item.startTime = QDateTime::currentDateTime();
+    item.endTime.reset();
+
     QString suggested = request->property("suggestedFileName").toString();
     if (suggested.isEmpty())
         suggested = request->property("downloadFileName").toString();
-    const QString name = uniqueFileName(m_directory, suggested, m_reserved);
+    QString name;
+    QString partFolder;
+    if (QDir().mkpath(m_directory)) {
+        if (!m_announced) {
+            // Folders left by a run that ended mid-download.
+            QDirIterator leftovers(m_directory, {partFolderPrefix + u'*'},
+                                   QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+            while (leftovers.hasNext())
+                removePartFolder(leftovers.next());
+        }
+        name = DownloadTarget::create(m_directory, suggested, m_reserved);
+        const QString folder = partFolderPrefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        // mkdir refuses a name that is taken, a link included.
+        if (!name.isEmpty() && QDir(m_directory).mkdir(folder)) {
+            partFolder = QDir(m_directory).filePath(folder);
+            QFile::setPermissions(partFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        } else if (!name.isEmpty()) {
+            DownloadTarget::remove(m_directory, name);
+            name.clear();
+        }
+    }
+    item.fileName = name.isEmpty() ? DownloadTarget::cleanName(suggested) : name;
+    item.savePath = QDir(m_directory).filePath(item.fileName);
+    if (name.isEmpty()) {
+        // Nowhere to write: the download ends at once, as failed.
+        QMetaObject::invokeMethod(request, "cancel");
+        item.status = DownloadItem::Failed;
+        item.endTime = QDateTime::currentDateTime();
+        record(item);
+        announce(item);
+        Q_EMIT downloadChanged(item);
+        return;
+    }
+    // The engine writes into "<name>.download" there, then renames it.
+    DownloadTarget::removePart(m_directory, name);
     m_reserved.insert(name);
-    request->setProperty("downloadDirectory", m_directory);
+    request->setProperty("downloadDirectory", partFolder);
     request->setProperty("downloadFileName", name);
+    item.status = DownloadItem::Downloading;
 
     Job job;
     job.request = request;
-    job.item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    job.item.fileName = name;
-    job.item.url = request->property("url").toUrl().toString();
-    job.item.savePath = QDir(m_directory).filePath(name);
-    job.item.totalBytes = bytesOf(request, "totalBytes");
-    job.item.receivedBytes = 0;
-    job.item.status = DownloadItem::Downloading;
-    job.item.startTime = QDateTime::currentDateTime();
-    const QString uuid = job.item.uuid;
-    m_jobs.insert(uuid, job);
+    job.item = item;
+    job.engineId = engineId;
+    job.partFolder = partFolder;
+    job.sampledAtMs = m_clock.elapsed();
+    m_jobs.insert(item.uuid, job);
+    watch(item.uuid, request);
+    record(item);
+    announce(item);
+    Q_EMIT downloadChanged(item);
+    Q_EMIT activityChanged();
+    QMetaObject::invokeMethod(request, "accept");
+}
 
+void DownloadManager::watch(const QString &uuid, QObject *request)
+{
     // Progress is gathered as it comes and written by the timer.
     auto *watcher = new RequestWatcher(request);
     watcher->watch("receivedBytes", "progress()");
@@ -178,10 +437,23 @@ void DownloadManager::handle(QObject *request)
     connect(watcher, &RequestWatcher::changedState, this, [this, uuid] { onStateChanged(uuid); });
     // A request the engine drops without a last state change ends as failed.
     connect(watcher, &QObject::destroyed, this, [this, uuid] {
-        QMetaObject::invokeMethod(this, [this, uuid] { onStateChanged(uuid); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, uuid] { onStateChanged(uuid); }, Qt::QueuedConnection);
     });
-    record(job.item);
-    Q_EMIT downloadChanged(job.item);
+}
+
+void DownloadManager::adopt(Job &job, QObject *request)
+{
+    if (job.request) {
+        for (RequestWatcher *old : job.request->findChildren<RequestWatcher *>(Qt::FindDirectChildrenOnly)) {
+            old->disconnect(this);
+            delete old;
+        }
+    }
+    request->setProperty("downloadDirectory", job.partFolder);
+    request->setProperty("downloadFileName", job.item.fileName);
+    job.request = request;
+    watch(job.item.uuid, request);
     QMetaObject::invokeMethod(request, "accept");
 }
 
@@ -203,19 +475,19 @@ void DownloadManager::onStateChanged(const QString &uuid)
     if (found == m_jobs.end())
         return;
     if (!found->request) {
-        finish(*found, DownloadItem::Failed);
+        finish(uuid, DownloadItem::Failed);
         return;
     }
     const QObject *request = found->request;
     switch (request->property("state").toInt()) {
     case EngineCompleted:
-        finish(*found, DownloadItem::Completed);
+        finish(uuid, DownloadItem::Completed);
         return;
     case EngineCancelled:
-        finish(*found, DownloadItem::Cancelled);
+        finish(uuid, DownloadItem::Cancelled);
         return;
     case Interrupted:
-        finish(*found, DownloadItem::Failed);
+        finish(uuid, DownloadItem::Failed);
         return;
     default:
         break;
@@ -224,6 +496,9 @@ void DownloadManager::onStateChanged(const QString &uuid)
     if (status != found->item.status) {
         found->item.status = status;
         found->dirty = true;
+        // A state change is shown at once; the record follows with the
+        // next progress write.
+        Q_EMIT downloadChanged(found->item);
         if (!m_flush.isActive())
             m_flush.start();
     }
@@ -232,7 +507,17 @@ void DownloadManager::onStateChanged(const QString &uuid)
 void DownloadManager::flushProgress()
 {
     QList<DownloadItem> changed;
+    const qint64 now = m_clock.elapsed();
     for (Job &job : m_jobs) {
+        const qint64 elapsed = now - job.sampledAtMs;
+        if (elapsed > 0 && job.item.status == DownloadItem::Downloading) {
+            const double rate = double(job.item.receivedBytes - job.sampledBytes) * 1000.0 / double(elapsed);
+            job.rate = job.rate > 0 ? 0.7 * job.rate + 0.3 * rate : rate;
+        } else if (job.item.status != DownloadItem::Downloading) {
+            job.rate = 0;
+        }
+        job.sampledBytes = job.item.receivedBytes;
+        job.sampledAtMs = now;
         if (job.dirty) {
             job.dirty = false;
             changed.append(job.item);
@@ -248,28 +533,53 @@ void DownloadManager::flushProgress()
     }
     for (const DownloadItem &item : std::as_const(changed))
         Q_EMIT downloadChanged(item);
+    Q_EMIT activityChanged();
 }
 
-void DownloadManager::finish(Job &job, qint64 status)
+void DownloadManager::removePartFolder(const QString &folder)
 {
+    const QFileInfo info(folder);
+    if (info.isDir() && !info.isSymLink() && info.fileName().startsWith(partFolderPrefix) &&
+        QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QFileInfo(m_directory).absoluteFilePath()))
+        QDir(folder).removeRecursively();
+}
+
+void DownloadManager::finish(const QString &uuid, qint64 status)
+{
+    auto found = m_jobs.find(uuid);
+    if (found == m_jobs.end())
+        return;
+    Job job = *found;
+    m_jobs.erase(found);
     DownloadItem item = job.item;
+    QString written = item.fileName;
     if (const QObject *request = job.request) {
         item.receivedBytes = bytesOf(request, "receivedBytes");
         item.totalBytes = bytesOf(request, "totalBytes");
-        // The engine may have settled on another name than the one asked for.
-        const QString directory = request->property("downloadDirectory").toString();
-        const QString fileName = request->property("downloadFileName").toString();
-        if (!directory.isEmpty() && !fileName.isEmpty()) {
-            item.fileName = fileName;
-            item.savePath = QDir(directory).filePath(fileName);
-        }
+        const QString engineName = request->property("downloadFileName").toString();
+        if (!engineName.isEmpty())
+            written = engineName;
     }
+    if (status == DownloadItem::Completed) {
+        // The whole file takes the place of the empty one made for it;
+        // renaming replaces a name, it never follows a link.
+        std::error_code error;
+        std::filesystem::rename(QDir(job.partFolder).filePath(written).toStdU16String(), item.savePath.toStdU16String(),
+                                error);
+        if (error)
+            status = DownloadItem::Failed;
+    }
+    if (status != DownloadItem::Completed)
+        DownloadTarget::remove(m_directory, item.fileName);
+    removePartFolder(job.partFolder);
     item.status = status;
     item.endTime = QDateTime::currentDateTime();
-    m_reserved.remove(job.item.fileName);
-    m_jobs.remove(item.uuid);
+    m_reserved.remove(item.fileName);
     record(item);
     Q_EMIT downloadChanged(item);
+    if (status == DownloadItem::Completed)
+        Q_EMIT downloadCompleted(item);
+    Q_EMIT activityChanged();
 }
 
 void DownloadManager::record(const DownloadItem &item)
@@ -278,6 +588,193 @@ void DownloadManager::record(const DownloadItem &item)
         return;
     ++m_writes;
     LocalDatabase::db().putDownloadItem(item);
+}
+
+void DownloadManager::announce(const DownloadItem &)
+{
+    if (m_announced)
+        return;
+    m_announced = true;
+    Q_EMIT panelWanted();
+}
+
+void DownloadManager::pause(const QString &uuid)
+{
+    const auto found = m_jobs.constFind(uuid);
+    if (found != m_jobs.constEnd() && found->request)
+        QMetaObject::invokeMethod(found->request, "pause");
+}
+
+void DownloadManager::resume(const QString &uuid)
+{
+    const auto found = m_jobs.constFind(uuid);
+    if (found != m_jobs.constEnd() && found->request)
+        QMetaObject::invokeMethod(found->request, "resume");
+}
+
+void DownloadManager::cancel(const QString &uuid)
+{
+    const auto found = m_jobs.constFind(uuid);
+    if (found == m_jobs.constEnd())
+        return;
+    if (found->request)
+        QMetaObject::invokeMethod(found->request, "cancel");
+    else
+        finish(uuid, DownloadItem::Cancelled);
+}
+
+void DownloadManager::retry(const DownloadItem &item)
+{
+    if (item.status != DownloadItem::Failed && item.status != DownloadItem::Cancelled)
+        return;
+    const QUrl url(item.url);
+    if (!url.isValid() || url.isEmpty() || m_fetches.contains(url) || m_jobs.contains(item.uuid))
+        return;
+    DownloadItem row = item;
+    row.status = DownloadItem::Pending;
+    row.receivedBytes = 0;
+    row.endTime.reset();
+    m_fetches.insert(url, {row, m_clock.elapsed()});
+    if (!m_fetchExpiry.isActive())
+        m_fetchExpiry.start();
+    Q_EMIT downloadChanged(row);
+    Q_EMIT activityChanged();
+    Q_EMIT fetchRequested(url);
+}
+
+void DownloadManager::fetchFailed(const QUrl &url)
+{
+    const auto found = m_fetches.constFind(url);
+    if (found == m_fetches.constEnd())
+        return;
+    DownloadItem row = found->item;
+    m_fetches.erase(found);
+    if (!row.uuid.isEmpty()) {
+        row.status = DownloadItem::Failed;
+        row.endTime = QDateTime::currentDateTime();
+        record(row);
+        Q_EMIT downloadChanged(row);
+    }
+    Q_EMIT activityChanged();
+}
+
+void DownloadManager::expireFetches()
+{
+    const qint64 now = m_clock.elapsed();
+    QList<QUrl> expired;
+    for (auto it = m_fetches.cbegin(); it != m_fetches.cend(); ++it) {
+        if (now - it->askedAtMs >= fetchTimeoutMs)
+            expired.append(it.key());
+    }
+    for (const QUrl &url : std::as_const(expired))
+        fetchFailed(url);
+    if (m_fetches.isEmpty())
+        m_fetchExpiry.stop();
+}
+
+void DownloadManager::remove(const DownloadItem &item)
+{
+    if (m_jobs.contains(item.uuid))
+        return;
+    for (const Fetch &fetch : std::as_const(m_fetches)) {
+        if (fetch.item.uuid == item.uuid)
+            return;
+    }
+    if (LocalDatabase::isInitialized()) {
+        ++m_writes;
+        LocalDatabase::db().deleteDownload(item.uuid);
+    }
+    Q_EMIT downloadRemoved(item.uuid);
+}
+
+bool DownloadManager::open(const DownloadItem &item)
+{
+    const QFileInfo file(item.savePath);
+    if (item.status != DownloadItem::Completed || !file.isFile())
+        return false;
+    if (isProgram(file.fileName()))
+        return showInFolder(item);
+    return m_opener(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+bool DownloadManager::showInFolder(const DownloadItem &item)
+{
+    const QFileInfo folder(QFileInfo(item.savePath).absolutePath());
+    if (item.savePath.isEmpty() || !folder.isDir())
+        return false;
+    return m_opener(QUrl::fromLocalFile(folder.absoluteFilePath()));
+}
+
+void DownloadManager::allowBlockedSite()
+{
+    const QString site = blockedSite();
+    if (site.isEmpty())
+        return;
+    m_gate.allowSite(site);
+    QList<QUrl> again;
+    for (qsizetype i = 0; i < m_blocked.size();) {
+        if (m_blocked.at(i).site == site) {
+            again.append(m_blocked.at(i).url);
+            m_blocked.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    for (const QUrl &url : std::as_const(again)) {
+        if (m_fetches.contains(url))
+            continue;
+        m_fetches.insert(url, {DownloadItem(), m_clock.elapsed()});
+        Q_EMIT fetchRequested(url);
+    }
+    if (!m_fetches.isEmpty() && !m_fetchExpiry.isActive())
+        m_fetchExpiry.start();
+    Q_EMIT blockedChanged();
+    Q_EMIT activityChanged();
+}
+
+void DownloadManager::dismissBlockedSite()
+{
+    const QString site = blockedSite();
+    if (site.isEmpty())
+        return;
+    m_blocked.removeIf([&](const Blocked &blocked) { return blocked.site == site; });
+    Q_EMIT blockedChanged();
+}
+
+QString DownloadManager::quitQuestion() const
+{
+    return u"%1 downloads are in progress. Quit anyway?"_s.arg(activeCount());
+}
+
+void DownloadManager::cancelAll()
+{
+    const QStringList uuids = m_jobs.keys();
+    for (const QString &uuid : uuids) {
+        auto found = m_jobs.find(uuid);
+        if (found == m_jobs.end())
+            continue;
+        if (QObject *request = found->request) {
+            // Ended here and now: the program is about to quit and will not
+            // hear the engine's answer.
+            for (RequestWatcher *watcher : request->findChildren<RequestWatcher *>(Qt::FindDirectChildrenOnly)) {
+                watcher->disconnect(this);
+                delete watcher;
+            }
+            QMetaObject::invokeMethod(request, "cancel");
+        }
+        finish(uuid, DownloadItem::Cancelled);
+    }
+    const QList<Fetch> fetches = m_fetches.values();
+    m_fetches.clear();
+    for (Fetch fetch : fetches) {
+        if (fetch.item.uuid.isEmpty())
+            continue;
+        fetch.item.status = DownloadItem::Cancelled;
+        fetch.item.endTime = QDateTime::currentDateTime();
+        record(fetch.item);
+        Q_EMIT downloadChanged(fetch.item);
+    }
+    Q_EMIT activityChanged();
 }
 
 } // namespace nuvrela

@@ -5,7 +5,8 @@ import Nuvrela.Widgets
 import Nuvrela.Panels
 
 // The recorded downloads, latest start first, with the amount received and
-// the state of each; rows of running downloads follow their progress.
+// the state of each; rows of running downloads follow their progress and
+// offer what can be done with each download. The foot says where files go.
 LibraryPanelFrame {
     id: root
 
@@ -22,25 +23,23 @@ LibraryPanelFrame {
     ListView {
         id: list
         objectName: "downloadsList"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: foot.top
         clip: true
         model: downloadsModel
         boundsBehavior: Flickable.StopAtBounds
 
-        delegate: LibraryRow {
-            required property string fileName
-            required property string subtitle
-
+        delegate: DownloadRow {
             width: ListView.view.width
-            iconName: "insert_drive_file"
-            firstLine: fileName
-            secondLine: subtitle
-            tappable: false
-
-            trailing: MaterialIcon {
-                name: "folder_open"
-                size: 20
-            }
+            onPause: downloadsModel.pause(uuid)
+            onResume: downloadsModel.resume(uuid)
+            onCancel: downloadsModel.cancel(uuid)
+            onRetry: downloadsModel.retry(uuid)
+            onRemove: downloadsModel.remove(uuid)
+            onOpen: downloadsModel.open(uuid)
+            onShowInFolder: downloadsModel.showInFolder(uuid)
         }
     }
 
@@ -50,5 +49,23 @@ LibraryPanelFrame {
         visible: downloadsModel.count === 0
         iconName: "download_done"
         text: "No recent downloads"
+    }
+
+    Text {
+        id: foot
+        objectName: "downloadsFolder"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        leftPadding: 20
+        rightPadding: 20
+        topPadding: 10
+        bottomPadding: 14
+        text: qsTr("Files are saved in %1").arg(downloadsModel.downloadDirectory)
+        textFormat: Text.PlainText
+        color: AppTheme.dimText
+        font.pixelSize: 11
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
     }
 }

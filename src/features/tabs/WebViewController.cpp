@@ -1,5 +1,7 @@
 #include "WebViewController.h"
 
+#include "BrowserLoadMark.h"
+
 #include <QMetaObject>
 #include <QVariant>
 
@@ -38,8 +40,10 @@ void WebViewController::setView(QObject *view)
 
 void WebViewController::load(const QUrl &url)
 {
-    if (m_view)
-        m_view->setProperty("url", url);
+    if (!m_view)
+        return;
+    BrowserLoadMark::mark(m_view);
+    m_view->setProperty("url", url);
 }
 
 void WebViewController::goBack()

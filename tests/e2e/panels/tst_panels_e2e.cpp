@@ -88,13 +88,15 @@ private:
         return text ? text->property("text").toString() : QString();
     }
 
-    void runScript(const QString &tabId, const QString &script)
+    // A person's click on the left of the page at a fraction of its height
+    // (the panel covers its right edge).
+    void clickPage(const QString &tabId, qreal heightFraction)
     {
         QQuickItem *webPage = m_app.webPage(tabId);
         QVERIFY(webPage);
-        QObject *view = webPage->property("view").value<QObject *>();
-        QVERIFY(view);
-        QVERIFY(QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script)));
+        const QPoint at =
+            webPage->mapToScene(QPointF(webPage->width() / 4, webPage->height() * heightFraction)).toPoint();
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, at);
     }
 
     QStringList historyUrls()
@@ -114,7 +116,8 @@ private Q_SLOTS:
         m_pages.setPage(u"/c.html"_s, page("Page C"));
         m_pages.setPage(
             u"/files.html"_s,
-            page("Files", "<a id='quick' href='/get/report'>report</a> <a id='slow' href='/get/slow'>big</a>"));
+            page("Files", "<a href='/get/report' style='position:fixed;left:0;top:0;width:100%;height:50%'>report</a>"
+                          "<a href='/get/slow' style='position:fixed;left:0;top:50%;width:100%;height:50%'>big</a>"));
         m_pages.setDownload(u"/get/report"_s, u"report.pdf"_s, QByteArray(300 * 1024, 'r'));
         // About two megabytes in 25 parts over about 5 seconds.
         m_pages.setDownload(u"/get/slow"_s, u"slow.bin"_s, QByteArray(2 * 1024 * 1024 + 123, 's'), 25, 200);
@@ -196,18 +199,19 @@ private Q_SLOTS:
                  qPrintable(folder));
         const qsizetype visitsBefore = historyUrls().size();
 
-        // The quick one, twice: the second copy gets a name of its own.
-        runScript(tabId, u"document.getElementById('quick').click()"_s);
+        // The quick one, clicked twice: the second copy gets a name of its
+        // own. The first download of the run shows the panel.
+        clickPage(tabId, 0.25);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + u"/report.pdf"_s).size() == 300 * 1024, 30000);
-        runScript(tabId, u"document.getElementById('quick').click()"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.shell()->showDownloadsPanel(), 20000);
+        QVERIFY(panelSlidIn(u"downloadsPanel"_s));
+        clickPage(tabId, 0.25);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder + u"/report (1).pdf"_s).size() == 300 * 1024, 30000);
 
         // The slow one is seen running in the open panel, then completed.
-        click(item(u"downloadsButton"_s));
-        QVERIFY(panelSlidIn(u"downloadsPanel"_s));
         auto *model = panelModel<DownloadsPanelModel>(u"downloadsPanel"_s);
         QVERIFY(model);
-        runScript(tabId, u"document.getElementById('slow').click()"_s);
+        clickPage(tabId, 0.75);
         QTRY_VERIFY_WITH_TIMEOUT(model->count() == 3 &&
                                      model->data(model->index(0, 0), DownloadsPanelModel::SubtitleRole)
                                          .toString()

@@ -1,6 +1,7 @@
 #include "AwaitFuture.h"
 #include "BookmarksPanelModel.h"
 #include "DownloadManager.h"
+#include "DownloadTarget.h"
 #include "DownloadsPanelModel.h"
 #include "HistoryPanelModel.h"
 #include "LocalDatabase.h"
@@ -454,7 +455,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         const QSet<QString> takenSet(taken.begin(), taken.end());
-        QCOMPARE(DownloadManager::uniqueFileName(dir.path(), suggested, takenSet), expected);
+        QCOMPARE(DownloadTarget::create(dir.path(), suggested, takenSet), expected);
     }
 
 private:

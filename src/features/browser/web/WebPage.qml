@@ -3,6 +3,7 @@ import QtWebEngine
 import Nuvrela.Tabs
 import Nuvrela.Browser
 import Nuvrela.Config
+import Nuvrela.Panels
 
 // A tab's web view. Loaded by URL from TabPage, outside the module's type
 // list, so the web engine's module loads only when the first page needs it.
@@ -44,6 +45,11 @@ Item {
             }
         }
         onTitleChanged: root.shell.pageTitleChanged(root.tabId, viewController)
+        // Where a download comes from is known by the navigation that led
+        // to it, in this page or one of its frames.
+        onNavigationRequested: function (request) {
+            DownloadManager.noteNavigation(webView, request.url);
+        }
         onFeaturePermissionRequested: function (origin, feature) {
             webView.grantFeaturePermission(origin, feature, false);
         }
@@ -67,6 +73,6 @@ Item {
 
     Component.onCompleted: {
         shell.webViewCreated(tabId, viewController);
-        webView.url = initialUrl;
+        viewController.load(initialUrl);
     }
 }
