@@ -31,6 +31,10 @@ Item {
     objectName: "downloadRow"
     implicitHeight: column.implicitHeight + 20
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.fileName
+    Accessible.description: root.active ? root.subtitle + ", " + root.progressLine : root.subtitle
+
     MaterialIcon {
         id: leading
         x: 20

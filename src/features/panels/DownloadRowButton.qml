@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A small text button under a download's row (Cancel, Open, Retry, ...).
 AbstractButton {
@@ -9,7 +10,14 @@ AbstractButton {
     implicitWidth: label.implicitWidth + 14
     implicitHeight: 26
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    FocusRing {
+        radius: 7 + gap + border.width
+    }
 
     background: Rectangle {
         radius: 7

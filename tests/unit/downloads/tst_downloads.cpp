@@ -1,3 +1,4 @@
+#include "AppConfig.h"
 #include "AwaitFuture.h"
 #include "BrowserLoadMark.h"
 #include "DownloadGate.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -277,6 +279,33 @@ private Q_SLOTS:
         // Removing never follows the link either.
         DownloadTarget::remove(m_downloads, linkName.chopped(linkName.endsWith(u".download"_s) ? 9 : 0));
         QVERIFY(QFileInfo(QDir(m_downloads).filePath(linkName)).isSymLink());
+    }
+
+    // Without a profile of its own the browser saves into the user's
+    // Downloads folder; with --profile DIR, into DIR/Downloads.
+    void defaultFolder_data()
+    {
+        QTest::addColumn<QString>("profile"); // "" none, "default", else a folder
+        QTest::addColumn<bool>("users");
+        QTest::newRow("no configuration") << QString() << true;
+        QTest::newRow("the default profile") << u"default"_s << true;
+        QTest::newRow("a profile of its own") << u"own"_s << false;
+    }
+
+    void defaultFolder()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, users);
+        AppConfig config(nullptr);
+        const QString folder = profile == u"own"_s       ? m_dir->filePath(u"own"_s)
+                               : profile == u"default"_s ? AppConfig::defaultProfileDir()
+                                                         : QString();
+        config.load(folder);
+        AppConfig::setInstance(profile.isEmpty() ? nullptr : &config);
+        const QString directory = DownloadManager::defaultDirectory();
+        AppConfig::setInstance(nullptr);
+        QCOMPARE(directory, users ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                                  : QDir(folder).filePath(u"Downloads"_s));
     }
 
     void missingFolder() { QCOMPARE(DownloadTarget::create(m_dir->filePath(u"nowhere"_s), u"a.txt"_s, {}), QString()); }
