@@ -557,6 +557,26 @@ private Q_SLOTS:
         QCOMPARE(later.accepted, 1);
     }
 
+    // A download no page's navigation led to (a script's download link) is
+    // held to the same rule, by the site it comes from.
+    void downloadsWithoutANavigation()
+    {
+        QSignalSpy blocked(m_manager.get(), &DownloadManager::blockedChanged);
+        EngineRequest first(50, QUrl(u"http://127.0.0.2:9000/a"_s), u"a.bin"_s, 1);
+        EngineRequest second(51, QUrl(u"http://127.0.0.2:9000/b"_s), u"b.bin"_s, 1);
+        EngineRequest elsewhere(52, QUrl(u"http://127.0.0.3:9000/c"_s), u"c.bin"_s, 1);
+        m_manager->handle(&first);
+        m_manager->handle(&second);
+        m_manager->handle(&elsewhere);
+        QCOMPARE(first.accepted, 1);
+        QCOMPARE(second.accepted, 0);
+        QCOMPARE(elsewhere.accepted, 1);
+        QCOMPARE(blocked.size(), 1);
+        QCOMPARE(m_manager->blockedSite(), u"http://127.0.0.2:9000"_s);
+        m_manager->dismissBlockedSite();
+        QCOMPARE(m_manager->blockedSite(), QString());
+    }
+
     void openAndShow_data()
     {
         QTest::addColumn<QString>("name");
@@ -615,8 +635,8 @@ private Q_SLOTS:
         QCOMPARE(DownloadsPanelModel::progressLine(item, rate), line);
     }
 
-    // Progress changes its own row's progress parts only, and at most every
-    // progressIntervalMs, however fast the bytes come.
+    // Progress changes its own row's progress parts only, and once per
+    // progressIntervalMs however many steps the engine reports meanwhile.
     void progressTouchesOneRow()
     {
         EngineRequest other(1, QUrl(u"http://127.0.0.1/o"_s), u"o.bin"_s, 1);
@@ -630,16 +650,11 @@ private Q_SLOTS:
         start(&request);
         QCOMPARE(model.count(), 2);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < 100; ++i) {
+        // A hundred steps between two writes come out as one change.
+        for (int i = 0; i < 100; ++i)
             request.receive(QByteArray(5, 'p'));
-            QTest::qWait(10);
-        }
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY(changed.size() >= 1);
-        QVERIFY2(changed.size() <= elapsed / DownloadManager::progressIntervalMs + 1,
-                 qPrintable(QString::number(changed.size())));
+        QCOMPARE(changed.size(), 0);
+        QTRY_COMPARE(changed.size(), 1);
         for (const QList<QVariant> &signal : std::as_const(changed)) {
             QCOMPARE(signal.at(0).toModelIndex().row(), 0);
             QCOMPARE(signal.at(1).toModelIndex().row(), 0);
