@@ -401,6 +401,7 @@ void DownloadManager::handle(QObject *request)
         record(item);
         announce(item);
         Q_EMIT downloadChanged(item);
+        Q_EMIT activityChanged();
         return;
     }
     // The engine writes into "<name>.download" there, then renames it.

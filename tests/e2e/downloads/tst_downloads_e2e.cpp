@@ -137,8 +137,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_pages.listen());
         m_pages.setPage(u"/files.html"_s, page("Files", halfLink("/get/slow", true) + halfLink("/get/note", false)));
-        // About three megabytes over about ten seconds.
-        m_pages.setDownload(u"/get/slow"_s, u"slow.dat"_s, QByteArray(3 * 1024 * 1024, 's'), 50, 200);
+        // Three megabytes over about twenty seconds, so it is still running
+        // when the buttons are pressed on a busy machine.
+        m_pages.setDownload(u"/get/slow"_s, u"slow.dat"_s, QByteArray(3 * 1024 * 1024, 's'), 80, 250);
         m_pages.setDownload(u"/get/note"_s, u"note.txt"_s, QByteArray("a note\n"));
         m_pages.setPage(u"/dropped.html"_s, page("Dropped", halfLink("/get/dropped", true)));
         m_pages.setDroppedDownload(u"/get/dropped"_s, u"broken.zip"_s, QByteArray(64 * 1024, 'z'), 1024 * 1024);

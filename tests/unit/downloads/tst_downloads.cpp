@@ -308,6 +308,26 @@ private Q_SLOTS:
                                   : QDir(folder).filePath(u"Downloads"_s));
     }
 
+    // With nowhere to write, the download is refused and listed as failed,
+    // never as running.
+    void unwritableFolder()
+    {
+        const QString notAFolder = m_dir->filePath(u"file"_s);
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DownloadManager manager(notAFolder);
+        EngineRequest request(1, QUrl(u"http://127.0.0.1/x"_s), u"x.txt"_s, 1);
+        manager.handle(&request);
+        QCOMPARE(request.accepted, 0);
+        QCOMPARE(request.cancelled, 1);
+        QCOMPARE(manager.activeCount(), 0);
+        const QList<DownloadItem> all = await(LocalDatabase::db().allDownloads());
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.constFirst().status, qint64(DownloadItem::Failed));
+        QCOMPARE(all.constFirst().fileName, u"x.txt"_s);
+    }
+
     void missingFolder() { QCOMPARE(DownloadTarget::create(m_dir->filePath(u"nowhere"_s), u"a.txt"_s, {}), QString()); }
 
     // One download a page starts on its own is let through; more wait for
