@@ -17,6 +17,7 @@ Item {
     TextField {
         id: field
         objectName: "aiInputField"
+        cursorDelegate: RestingCursor {}
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.right: send.left

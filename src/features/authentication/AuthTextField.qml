@@ -58,6 +58,7 @@ Column {
         TextInput {
             id: input
             objectName: "input"
+            cursorDelegate: RestingCursor { color: "#F8FAFC"; width: 1 }
             anchors.left: labelText.left
             anchors.right: parent.right
             anchors.rightMargin: 14

@@ -153,6 +153,7 @@ Item {
         TextField {
             id: field
             objectName: "addressField"
+            cursorDelegate: RestingCursor {}
             anchors.left: securityGlyph.right
             anchors.leftMargin: 8
             anchors.right: popupGlyph.visible ? popupGlyph.left : star.left

@@ -99,6 +99,7 @@ Rectangle {
     TextField {
         id: field
         objectName: "findField"
+        cursorDelegate: RestingCursor {}
         anchors.left: glyph.right
         anchors.leftMargin: 8
         anchors.right: count.left

@@ -1,5 +1,6 @@
 import QtQuick
 import Nuvrela.Theme
+import Nuvrela.Widgets
 
 // A one-line text field of the in-page dialogs.
 Rectangle {
@@ -25,6 +26,7 @@ Rectangle {
     TextInput {
         id: input
         objectName: root.objectName + "Input"
+        cursorDelegate: RestingCursor { color: AppTheme.text; width: 1 }
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12

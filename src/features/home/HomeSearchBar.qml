@@ -123,6 +123,7 @@ GlassContainer {
         TextField {
             id: field
             objectName: "homeSearchField"
+            cursorDelegate: RestingCursor {}
             Layout.fillWidth: true
             implicitHeight: 48
             leftPadding: 0

@@ -48,19 +48,24 @@ Item {
         onAskAiRequested: text => root.askAi(text)
     }
 
+    // The default wallpaper is the particle backdrop's own base gradient,
+    // drawn below with the glows as geometry: a renderer that draws on the
+    // CPU spends less on it than on the wallpaper's full-window texture, in
+    // every frame the dots move.
     WallpaperBackground {
         id: wallpaper
         objectName: "dashboardWallpaper"
         anchors.fill: parent
+        visible: homeState.wallpaper !== DashboardState.ParticleCanvas
         wallpaper: homeState.wallpaper
     }
 
-    // The particle backdrop without its base gradient, which the wallpaper
-    // stands in for: the cyan and purple corner glows, then the field.
+    // The particle backdrop over the chosen wallpaper: the cyan and purple
+    // corner glows, then the field.
     BackdropGradient {
         objectName: "dashboardGlows"
         anchors.fill: parent
-        baseShown: false
+        baseShown: !wallpaper.visible
     }
 
     ParticleLayer {

@@ -10,6 +10,7 @@ TextField {
 
     required property string hint
 
+    cursorDelegate: RestingCursor {}
     leftPadding: 40
     rightPadding: 12
     implicitHeight: 44

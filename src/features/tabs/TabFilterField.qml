@@ -31,6 +31,7 @@ Rectangle {
     TextInput {
         id: input
         objectName: "tabFilterInput"
+        cursorDelegate: RestingCursor { color: "#F8FAFC"; width: 1 }
         anchors.left: magnifier.right
         anchors.leftMargin: 8
         anchors.right: parent.right

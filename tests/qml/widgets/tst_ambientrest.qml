@@ -23,6 +23,15 @@ Item {
         }
     }
 
+    Component {
+        id: fieldComponent
+        TextInput {
+            width: 200
+            height: 30
+            cursorDelegate: RestingCursor {}
+        }
+    }
+
     SignalSpy {
         id: frames
         signalName: "frameSwapped"
@@ -101,6 +110,25 @@ Item {
             verify(layer.frameCount > stepped, "the first frame after the input moves the field");
             verify(screen.logo.ringRotation !== rotation, "and turns the ring");
             tryVerify(() => layer.frameCount > stepped + 3, 10000, "and it keeps moving");
+        }
+
+        // A focused field's caret blinks while the user is active and stays
+        // shown, still, at rest.
+        function test_caretHoldsStillAtRest() {
+            const field = createTemporaryObject(fieldComponent, scene);
+            field.forceActiveFocus();
+            let cursor = null;
+            for (let i = 0; i < field.children.length; ++i)
+                if (field.children[i].blinking !== undefined)
+                    cursor = field.children[i];
+            verify(cursor !== null, "the caret is made");
+            tryVerify(() => cursor.visible && cursor.blinking, 5000, "blinks while active");
+            comeToRest();
+            verify(!cursor.blinking);
+            compare(cursor.opacity, 1);
+            verify(cursor.visible);
+            keyClick(Qt.Key_A);
+            verify(cursor.blinking, "blinks again with the next key");
         }
     }
 }
