@@ -295,6 +295,8 @@ Item {
             dashboard.visible = true;
             verify(dashboard.clock.ticking);
             // Someone looks (the dots rest while nobody does).
+            dashboard.Window.window.requestActivate();
+            tryVerify(() => Qt.application.state === Qt.ApplicationActive, 10000, "the window has the focus");
             mouseMove(dashboard, 40, 40);
             tryVerify(() => dashboard.particles.frameCount > frames);
         }

@@ -59,6 +59,10 @@ Item {
         function init() {
             frames.target = scene.Window.window;
             AmbientActivity.restDelay = 20000;
+            // Another program's window may have taken the focus (the
+            // ornaments rest without it).
+            scene.Window.window.requestActivate();
+            tryVerify(() => Qt.application.state === Qt.ApplicationActive, 10000, "the window has the focus");
             mouseMove(scene, 5, 5);
             verify(!AmbientActivity.resting);
         }

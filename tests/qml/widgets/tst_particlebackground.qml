@@ -28,8 +28,11 @@ Item {
 
         property int moves: 0
 
-        // The ornaments move while someone uses the program.
+        // The ornaments move while someone uses the program: its window
+        // has the focus and the pointer moves.
         function init() {
+            scene.Window.window.requestActivate();
+            tryVerify(() => Qt.application.state === Qt.ApplicationActive, 10000, "the window has the focus");
             mouseMove(scene, 1 + moves++ % 2, 1);
         }
 
