@@ -133,6 +133,7 @@ void ApiClient::send(RequestOptions options, Completion done)
         bool connected = false;
         bool timedOut = false;
         bool idleTimedOut = false;
+        bool pastDeadline = false;
         bool tooLarge = false;
     };
     auto watch = std::make_shared<Watch>();
@@ -172,6 +173,16 @@ void ApiClient::send(RequestOptions options, Completion done)
         reply->abort();
     });
 
+    // The idle timer is restarted by every byte, so a reply that drips
+    // forever would never end without a limit on the whole.
+    auto *deadlineTimer = new QTimer(reply);
+    deadlineTimer->setSingleShot(true);
+    connect(deadlineTimer, &QTimer::timeout, reply, [watch, reply] {
+        watch->pastDeadline = true;
+        reply->abort();
+    });
+    deadlineTimer->start(m_deadlineMs);
+
     const auto checkSize = [watch, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (reply->bytesAvailable() > kMaxResponseBytes ||
@@ -201,6 +212,13 @@ void ApiClient::send(RequestOptions options, Completion done)
                     error.kind = ApiError::Kind::IdleTimeout;
                     error.message =
                         QStringLiteral("the server sent nothing for %1 s").arg(double(idleTimeoutMs) / 1000.0);
+                    handleFailure(options, error, done);
+                    return;
+                }
+                if (watch->pastDeadline) {
+                    error.kind = ApiError::Kind::Deadline;
+                    error.message =
+                        QStringLiteral("the answer took longer than %1 s").arg(double(m_deadlineMs) / 1000.0);
                     handleFailure(options, error, done);
                     return;
                 }
@@ -244,28 +262,36 @@ void ApiClient::send(RequestOptions options, Completion done)
 
 void ApiClient::handleFailure(const RequestOptions &options, const ApiError &error, const Completion &done)
 {
-    const ApiResult failed{std::nullopt, error};
+    // Whether the user is still signed in is read when the caller is told,
+    // after any refresh: a refresh the service refused signs the user out.
+    const auto fail = [this, error, done] {
+        ApiError told = error;
+        told.sessionHeld = m_sessionSource && m_sessionSource->currentAccessToken().has_value();
+        done(ApiResult{std::nullopt, told});
+    };
     // Only a 401 on a caller's own request earns a refresh; the repeat is
     // never refreshed again.
     if (!error.response || error.response->statusCode != 401 || options.isRepeat || !m_sessionSource) {
-        done(failed);
+        fail();
         return;
     }
-    m_sessionSource->refreshAccessToken().then(
-        this, [this, options, failed, done](const std::optional<QString> &token) {
-            if (!token) {
-                done(failed);
-                return;
-            }
-            RequestOptions repeat = options;
-            repeat.isRepeat = true;
-            setHeader(repeat.headers, kAuthorization, "Bearer " + token->toUtf8());
-            send(std::move(repeat), [failed, done](const ApiResult &second) {
-                // The caller sees the repeat's answer only when it succeeded;
-                // otherwise the first 401 stands.
-                done(second.ok() ? second : failed);
-            });
+    m_sessionSource->refreshAccessToken().then(this, [this, options, fail, done](const std::optional<QString> &token) {
+        if (!token) {
+            fail();
+            return;
+        }
+        RequestOptions repeat = options;
+        repeat.isRepeat = true;
+        setHeader(repeat.headers, kAuthorization, "Bearer " + token->toUtf8());
+        send(std::move(repeat), [fail, done](const ApiResult &second) {
+            // The caller sees the repeat's answer only when it succeeded;
+            // otherwise the first 401 stands.
+            if (second.ok())
+                done(second);
+            else
+                fail();
         });
+    });
 }
 
 } // namespace nuvrela

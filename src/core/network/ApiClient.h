@@ -36,6 +36,8 @@ public:
     // wait a minute on its language model before it answers, so this is longer.
     static constexpr int kIdleTimeoutMs = 75000;
     static constexpr qint64 kMaxResponseBytes = 8 * 1024 * 1024;
+    // However steadily an answer trickles in, a request ends after this long.
+    static constexpr int kDeadlineMs = 180000;
 
     // `sessionSource` must outlive this client. A base URL that is neither
     // HTTPS nor plain HTTP to a loopback host is refused: every request then
@@ -57,9 +59,10 @@ public:
     QFuture<ApiResult> postJson(const QString &path, const QByteArray &jsonBody, const Headers &headers = {},
                                 int idleTimeoutMs = 0);
 
-    // Only tests shorten these; the product keeps 15 and 75 seconds.
+    // Only tests shorten these; the product keeps 15, 75 and 180 seconds.
     void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
     void setIdleTimeout(int milliseconds) { m_idleTimeoutMs = milliseconds; }
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
 
 private:
     struct RequestOptions
@@ -83,6 +86,7 @@ private:
     QNetworkAccessManager *m_network;
     int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_idleTimeoutMs = kIdleTimeoutMs;
+    int m_deadlineMs = kDeadlineMs;
 };
 
 } // namespace nuvrela

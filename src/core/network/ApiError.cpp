@@ -15,6 +15,9 @@ QString ApiError::toString() const
     case Kind::IdleTimeout:
         kindName = QStringLiteral("idle timeout");
         break;
+    case Kind::Deadline:
+        kindName = QStringLiteral("deadline exceeded");
+        break;
     case Kind::Connection:
         kindName = QStringLiteral("connection error");
         break;

@@ -1,6 +1,7 @@
 #include "AiChatProtocol.h"
 
 #include "ApiError.h"
+#include "ApiResult.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,11 +58,8 @@ QByteArray requestBody(const QString &message)
            QByteArrayLiteral(",\"provider\":\"openai\",\"model\":\"gpt-4o\",\"temperature\":0.7,\"stream\":false}");
 }
 
-QString replyText(const QVariant &body)
+QString replyText(const QVariantMap &map)
 {
-    if (body.typeId() != QMetaType::QVariantMap)
-        return QString::fromLatin1(kFallbackReply);
-    const QVariantMap map = body.toMap();
     const QVariant response = map.value(QStringLiteral("response"));
     if (isPresent(response))
         return textForm(response);
@@ -71,6 +69,29 @@ QString replyText(const QVariant &body)
     return QString::fromLatin1(kFallbackReply);
 }
 
+QString bounded(const QString &text)
+{
+    if (text.size() <= kMaxReplyChars)
+        return text;
+    qsizetype cut = kMaxReplyChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+Reply replyFor(const ApiResult &result)
+{
+    if (!result.ok())
+        return {failureText(result.error.value_or(ApiError())), true};
+    if (result.response->data.typeId() != QMetaType::QVariantMap) {
+        ApiError notAnObject;
+        notAnObject.kind = ApiError::Kind::BadResponse;
+        notAnObject.message = QStringLiteral("the answer is not a JSON object");
+        return {failureText(notAnObject), true};
+    }
+    return {bounded(replyText(result.response->data.toMap())), false};
+}
+
 QString failureText(const ApiError &error)
 {
     QString reason;
@@ -78,7 +99,10 @@ QString failureText(const ApiError &error)
     switch (error.kind) {
     case ApiError::Kind::BadStatus: {
         const int status = error.statusCode();
-        if (status == 401) {
+        if (status == 401 && error.sessionHeld) {
+            reason = QStringLiteral("the server did not accept your session (it answered 401)");
+            advice = QStringLiteral("Please try again; if it keeps happening, sign out and in again.");
+        } else if (status == 401) {
             reason = QStringLiteral("you are signed out");
             advice = QStringLiteral("Please sign in again.");
         } else if (status == 403) {
@@ -96,12 +120,20 @@ QString failureText(const ApiError &error)
         reason = QStringLiteral("the connection timed out");
         advice = QStringLiteral("Check your connection and try again.");
         break;
+    case ApiError::Kind::IdleTimeout:
+        reason = QStringLiteral("the server stopped answering (%1)").arg(error.message);
+        break;
+    case ApiError::Kind::Deadline:
+        reason = QStringLiteral("the answer did not end in time (%1)").arg(error.message);
+        break;
     case ApiError::Kind::Connection:
         reason = QStringLiteral("there is no connection to the server");
         advice = QStringLiteral("Check your connection and try again.");
         break;
     case ApiError::Kind::BadResponse:
-        reason = QStringLiteral("the server's answer could not be read");
+        reason = error.message.isEmpty()
+                     ? QStringLiteral("the server's answer could not be read")
+                     : QStringLiteral("the server's answer could not be read (%1)").arg(error.message);
         break;
     case ApiError::Kind::Configuration:
         reason = QStringLiteral("the AI service address is not allowed (%1)").arg(error.message);

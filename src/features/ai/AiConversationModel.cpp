@@ -62,14 +62,14 @@ bool AiConversationModel::sendMessage(const QString &prompt)
     }
     // The model is the continuation's context: once the drawer is gone the
     // answer has nowhere to go and is dropped.
+    ++m_pending;
     client->postJson(QString::fromLatin1(AiChatProtocol::kChatPath), AiChatProtocol::requestBody(prompt))
         .then(this, [this](const ApiResult &result) {
-            if (result.ok())
-                append({QStringLiteral("assistant"), AiChatProtocol::replyText(result.response->data), false});
-            else
-                append({QStringLiteral("assistant"), AiChatProtocol::failureText(result.error.value_or(ApiError())),
-                        true});
-            setTyping(false);
+            const AiChatProtocol::Reply reply = AiChatProtocol::replyFor(result);
+            append({QStringLiteral("assistant"), reply.text, reply.isError});
+            // Still typing while another prompt waits for its answer.
+            --m_pending;
+            setTyping(m_pending > 0);
         });
     return true;
 }

@@ -66,6 +66,7 @@ private:
 
     QList<Entry> m_entries;
     bool m_isTyping = false;
+    int m_pending = 0; // requests sent and not yet answered
     QPointer<ApiClient> m_api;
 };
 

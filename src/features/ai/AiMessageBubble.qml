@@ -14,6 +14,9 @@ Item {
     required property int index
 
     readonly property bool fromUser: role === "user"
+    // A long text fills the bubble's width anyway; its natural one-line width
+    // is not asked for, as working it out lays the whole text out once more.
+    readonly property bool longText: content.length > 200
 
     objectName: "aiBubble:" + index
     implicitHeight: bubble.height + 12
@@ -44,7 +47,8 @@ Item {
         objectName: root.isError ? "aiErrorBubble" : "aiBubbleBox"
         anchors.right: root.fromUser ? parent.right : undefined
         anchors.left: root.fromUser ? undefined : parent.left
-        width: Math.min(290, Math.max(label.implicitWidth, errorRow.visible ? errorRow.implicitWidth : 0) + 24)
+        width: root.longText ? 290
+                             : Math.min(290, Math.max(label.implicitWidth, errorRow.visible ? errorRow.implicitWidth : 0) + 24)
         height: (errorRow.visible ? errorRow.height + 6 : 0) + label.height + 24
         radius: 14
         color: root.fromUser ? Qt.rgba(0, 0xF2 / 255, 0xFE / 255, 0.15)
@@ -84,7 +88,7 @@ Item {
             objectName: "aiBubbleText"
             x: 12
             y: errorRow.visible ? errorRow.y + errorRow.height + 6 : 12
-            width: Math.min(implicitWidth, 290 - 24)
+            width: root.longText ? 290 - 24 : Math.min(implicitWidth, 290 - 24)
             text: root.content
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

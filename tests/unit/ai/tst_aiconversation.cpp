@@ -1,3 +1,4 @@
+#include "AiChatProtocol.h"
 #include "AiConversationModel.h"
 #include "ApiClient.h"
 #include "ScriptedHttpServer.h"
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void failuresAreReportedHonestly_data();
     void failuresAreReportedHonestly();
     void connectTimeoutIsReportedHonestly();
+    void failureTexts_data();
+    void failureTexts();
+    void idleTimeoutNamesItsReason();
     void severalRequestsInFlightAppendInArrivalOrder();
     void replyAfterTheConversationIsGoneIsDropped();
 
@@ -153,28 +157,64 @@ void AiConversationTest::replyIsReadFromTheAnswer_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("isError");
 
     const QByteArray json = "application/json";
+    const QString notAnObject =
+        QStringLiteral("Couldn't reach Nuvrel AI: the server's answer could not be read (the answer is not a JSON "
+                       "object). Please try again.");
     QTest::newRow("both keys: response wins")
-        << json << QByteArray("{\"reply\":\"second\",\"response\":\"first\"}") << QStringLiteral("first");
-    QTest::newRow("only reply") << json << QByteArray("{\"reply\":\"from reply\"}") << QStringLiteral("from reply");
+        << json << QByteArray("{\"reply\":\"second\",\"response\":\"first\"}") << QStringLiteral("first") << false;
+    QTest::newRow("only reply") << json << QByteArray("{\"reply\":\"from reply\"}") << QStringLiteral("from reply")
+                                << false;
     QTest::newRow("null response, reply set")
-        << json << QByteArray("{\"response\":null,\"reply\":\"fallback\"}") << QStringLiteral("fallback");
-    QTest::newRow("empty object") << json << QByteArray("{}") << QStringLiteral("Done!");
-    QTest::newRow("both null") << json << QByteArray("{\"response\":null,\"reply\":null}") << QStringLiteral("Done!");
-    QTest::newRow("array body") << json << QByteArray("[\"response\",\"x\"]") << QStringLiteral("Done!");
-    QTest::newRow("empty JSON body") << json << QByteArray() << QStringLiteral("Done!");
-    QTest::newRow("plain text body") << QByteArray("text/plain") << QByteArray("{\"response\":\"looks like JSON\"}")
-                                     << QStringLiteral("Done!");
-    QTest::newRow("integer") << json << QByteArray("{\"response\":42}") << QStringLiteral("42");
-    QTest::newRow("negative integer in reply") << json << QByteArray("{\"reply\":-7}") << QStringLiteral("-7");
-    QTest::newRow("fraction") << json << QByteArray("{\"response\":3.25}") << QStringLiteral("3.25");
-    QTest::newRow("tenth") << json << QByteArray("{\"response\":0.1}") << QStringLiteral("0.1");
-    QTest::newRow("boolean") << json << QByteArray("{\"response\":false}") << QStringLiteral("false");
-    QTest::newRow("empty text is a reply") << json << QByteArray("{\"response\":\"\",\"reply\":\"no\"}") << QString();
-    QTest::newRow("object value") << json << QByteArray("{\"response\":{\"a\":1}}") << QStringLiteral("{\"a\":1}");
+        << json << QByteArray("{\"response\":null,\"reply\":\"fallback\"}") << QStringLiteral("fallback") << false;
+    QTest::newRow("empty object") << json << QByteArray("{}") << QStringLiteral("Done!") << false;
+    QTest::newRow("both null") << json << QByteArray("{\"response\":null,\"reply\":null}") << QStringLiteral("Done!")
+                               << false;
+    QTest::newRow("integer") << json << QByteArray("{\"response\":42}") << QStringLiteral("42") << false;
+    QTest::newRow("negative integer in reply") << json << QByteArray("{\"reply\":-7}") << QStringLiteral("-7") << false;
+    QTest::newRow("fraction") << json << QByteArray("{\"response\":3.25}") << QStringLiteral("3.25") << false;
+    QTest::newRow("tenth") << json << QByteArray("{\"response\":0.1}") << QStringLiteral("0.1") << false;
+    QTest::newRow("boolean") << json << QByteArray("{\"response\":false}") << QStringLiteral("false") << false;
+    QTest::newRow("empty text is a reply")
+        << json << QByteArray("{\"response\":\"\",\"reply\":\"no\"}") << QString() << false;
+    QTest::newRow("object value") << json << QByteArray("{\"response\":{\"a\":1}}") << QStringLiteral("{\"a\":1}")
+                                  << false;
     QTest::newRow("markup stays text") << json << QByteArray("{\"response\":\"<b>bold</b>\"}")
-                                       << QStringLiteral("<b>bold</b>");
+                                       << QStringLiteral("<b>bold</b>") << false;
+
+    // Shapes that are no chat answer at all.
+    QTest::newRow("array body") << json << QByteArray("[\"response\",\"x\"]") << notAnObject << true;
+    QTest::newRow("empty JSON body") << json << QByteArray() << notAnObject << true;
+    QTest::newRow("plain text body") << QByteArray("text/plain") << QByteArray("{\"response\":\"looks like JSON\"}")
+                                     << notAnObject << true;
+    QTest::newRow("HTML error page with 200")
+        << QByteArray("text/html") << QByteArray("<html><body>Bad gateway</body></html>") << notAnObject << true;
+    QTest::newRow("no content type") << QByteArray() << QByteArray("{\"response\":\"x\"}") << notAnObject << true;
+    QTest::newRow("a bare JSON string")
+        << json << QByteArray("\"just text\"")
+        << QStringLiteral("Couldn't reach Nuvrel AI: the server's answer could not be read (the body is not valid "
+                          "JSON). Please try again.")
+        << true;
+
+    // Sizes: what is shown is bounded, and a cut is marked.
+    const qsizetype max = AiChatProtocol::kMaxReplyChars;
+    const auto answer = [](const QByteArray &text) -> QByteArray { return "{\"response\":\"" + text + "\"}"; };
+    QTest::newRow("exactly the most shown") << json << answer(QByteArray(max, 'a')) << QString(max, u'a') << false;
+    QTest::newRow("one over: cut and marked")
+        << json << answer(QByteArray(max + 1, 'a')) << QString(max, u'a') + QChar(0x2026) << false;
+    QTest::newRow("500 KB in one word") << json << answer(QByteArray(500 * 1024, 'w'))
+                                        << QString(max, u'w') + QChar(0x2026) << false;
+    QByteArray words;
+    for (int i = 0; words.size() < 2 * 1024 * 1024; ++i)
+        words += "word" + QByteArray::number(i % 10) + ' ';
+    QTest::newRow("2 MB of words") << json << answer(words) << QString::fromLatin1(words.left(max)) + QChar(0x2026)
+                                   << false;
+    // A pair of UTF-16 units (an emoji) across the cut is not split.
+    const QByteArray emoji = "\xF0\x9F\x98\x80";
+    QTest::newRow("emoji across the cut")
+        << json << answer(QByteArray(max - 1, 'e') + emoji + "tail") << QString(max - 1, u'e') + QChar(0x2026) << false;
 }
 
 void AiConversationTest::replyIsReadFromTheAnswer()
@@ -182,14 +222,19 @@ void AiConversationTest::replyIsReadFromTheAnswer()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, reply);
+    QFETCH(bool, isError);
 
     m_answer = ScriptedHttpServer::json(200, body);
     m_answer.contentType = contentType;
     std::unique_ptr<AiConversationModel> model(newModel(m_api));
     QVERIFY(model->sendMessage(QStringLiteral("question")));
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 20000);
-    QCOMPARE(model->entries().at(2).content, reply);
-    QVERIFY(!model->entries().at(2).isError);
+    const QString shown = model->entries().at(2).content;
+    if (shown != reply) // a long text's difference is hard to read; its size says more
+        QCOMPARE(shown.size(), reply.size());
+    QCOMPARE(shown, reply);
+    QCOMPARE(model->entries().at(2).isError, isError);
+    QVERIFY(!model->isTyping());
 }
 
 void AiConversationTest::failuresAreReportedHonestly_data()
@@ -258,6 +303,70 @@ void AiConversationTest::connectTimeoutIsReportedHonestly()
     QVERIFY(model->entries().at(2).isError);
 }
 
+void AiConversationTest::failureTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sessionHeld");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    using Kind = ApiError::Kind;
+    QTest::newRow("401 once signed out") << int(Kind::BadStatus) << 401 << false << QString()
+                                         << QStringLiteral(
+                                                "Couldn't reach Nuvrel AI: you are signed out. Please sign in again.");
+    QTest::newRow("401 while still signed in")
+        << int(Kind::BadStatus) << 401 << true << QString()
+        << QStringLiteral("Couldn't reach Nuvrel AI: the server did not accept your session (it answered 401). "
+                          "Please try again; if it keeps happening, sign out and in again.");
+    QTest::newRow("idle time-out")
+        << int(Kind::IdleTimeout) << 0 << true << QStringLiteral("the server sent nothing for 75 s")
+        << QStringLiteral("Couldn't reach Nuvrel AI: the server stopped answering (the server sent nothing for 75 s). "
+                          "Please try again.");
+    QTest::newRow("overall deadline")
+        << int(Kind::Deadline) << 0 << true << QStringLiteral("the answer took longer than 180 s")
+        << QStringLiteral("Couldn't reach Nuvrel AI: the answer did not end in time (the answer took longer than "
+                          "180 s). Please try again.");
+    QTest::newRow("too large")
+        << int(Kind::BadResponse) << 0 << true << QStringLiteral("response larger than 8388608 bytes")
+        << QStringLiteral("Couldn't reach Nuvrel AI: the server's answer could not be read (response larger than "
+                          "8388608 bytes). Please try again.");
+}
+
+// Every kind of failure names its reason: none leaves the sentence empty.
+void AiConversationTest::failureTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(bool, sessionHeld);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    ApiError error;
+    error.kind = ApiError::Kind(kind);
+    error.message = message;
+    error.sessionHeld = sessionHeld;
+    if (status) {
+        ApiResponse response;
+        response.statusCode = status;
+        error.response = response;
+    }
+    QCOMPARE(AiChatProtocol::failureText(error), text);
+    QVERIFY(!AiChatProtocol::failureText(error).contains(QStringLiteral(": .")));
+}
+
+void AiConversationTest::idleTimeoutNamesItsReason()
+{
+    m_answer.delayMs = ScriptedHttpServer::kHold;
+    m_api->setIdleTimeout(300);
+    std::unique_ptr<AiConversationModel> model(newModel(m_api));
+    QVERIFY(model->sendMessage(QStringLiteral("hello")));
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 20000);
+    QCOMPARE(model->entries().at(2).content,
+             QStringLiteral("Couldn't reach Nuvrel AI: the server stopped answering (the server sent nothing for "
+                            "0.3 s). Please try again."));
+    QVERIFY(model->entries().at(2).isError);
+    QVERIFY(!model->isTyping());
+}
+
 void AiConversationTest::severalRequestsInFlightAppendInArrivalOrder()
 {
     // The first prompt's answer is held back until the second has come.
@@ -278,11 +387,12 @@ void AiConversationTest::severalRequestsInFlightAppendInArrivalOrder()
 
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 20000);
     QCOMPARE(model->entries().at(3).content, QStringLiteral("re: second"));
-    // Any reply ends the typing indicator, even with another one pending.
-    QVERIFY(!model->isTyping());
+    // The first prompt still waits for its answer.
+    QVERIFY(model->isTyping());
 
     QCOMPARE(m_server->releaseHeld(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 5, 20000);
+    QVERIFY(!model->isTyping());
     QStringList contents;
     for (const auto &entry : model->entries())
         contents.append(entry.role + QLatin1Char(':') + entry.content);

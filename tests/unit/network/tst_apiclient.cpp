@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void slowAnswerIsNotATimeout();
     void silentServerEndsInIdleTimeout_data();
     void silentServerEndsInIdleTimeout();
+    void drippingAnswerEndsAtTheDeadline();
     void bodies_data();
     void bodies();
     void baseUrlPolicy_data();
@@ -117,15 +121,19 @@ void ApiClientTest::unauthorisedRefreshesOnceAndRepeats_data()
     QTest::addColumn<int>("expectedStatus"); // 200 on success, else the failure's status
     QTest::addColumn<int>("expectedChatCalls");
     QTest::addColumn<int>("expectedRefreshCalls");
+    QTest::addColumn<bool>("sessionHeld"); // of a failure: the user is still signed in
 
-    QTest::newRow("401, refresh, 200: caller gets the 200") << QList<int>{401, 200} << 200 << 200 << 2 << 1;
-    QTest::newRow("401, refresh, 500: caller gets the first 401") << QList<int>{401, 500} << 200 << 401 << 2 << 1;
-    QTest::newRow("401, refresh, 401: no second refresh") << QList<int>{401, 401} << 200 << 401 << 2 << 1;
-    QTest::newRow("401, refresh rejected: first 401") << QList<int>{401} << 400 << 401 << 1 << 1;
-    QTest::newRow("404: no refresh") << QList<int>{404} << 200 << 404 << 1 << 0;
-    QTest::newRow("500: no refresh") << QList<int>{500} << 200 << 500 << 1 << 0;
-    QTest::newRow("403: no refresh") << QList<int>{403} << 200 << 403 << 1 << 0;
-    QTest::newRow("200 straight away") << QList<int>{200} << 200 << 200 << 1 << 0;
+    QTest::newRow("401, refresh, 200: caller gets the 200") << QList<int>{401, 200} << 200 << 200 << 2 << 1 << true;
+    QTest::newRow("401, refresh, 500: caller gets the first 401")
+        << QList<int>{401, 500} << 200 << 401 << 2 << 1 << true;
+    QTest::newRow("401, refresh, 401: no second refresh") << QList<int>{401, 401} << 200 << 401 << 2 << 1 << true;
+    // The service refused the refresh token, but the session stays while its
+    // access token lasts: still signed in.
+    QTest::newRow("401, refresh rejected: first 401") << QList<int>{401} << 400 << 401 << 1 << 1 << true;
+    QTest::newRow("404: no refresh") << QList<int>{404} << 200 << 404 << 1 << 0 << true;
+    QTest::newRow("500: no refresh") << QList<int>{500} << 200 << 500 << 1 << 0 << true;
+    QTest::newRow("403: no refresh") << QList<int>{403} << 200 << 403 << 1 << 0 << true;
+    QTest::newRow("200 straight away") << QList<int>{200} << 200 << 200 << 1 << 0 << true;
 }
 
 void ApiClientTest::unauthorisedRefreshesOnceAndRepeats()
@@ -135,6 +143,7 @@ void ApiClientTest::unauthorisedRefreshesOnceAndRepeats()
     QFETCH(int, expectedStatus);
     QFETCH(int, expectedChatCalls);
     QFETCH(int, expectedRefreshCalls);
+    QFETCH(bool, sessionHeld);
 
     signIn();
     for (int status : std::as_const(chatStatuses)) {
@@ -159,6 +168,7 @@ void ApiClientTest::unauthorisedRefreshesOnceAndRepeats()
         QVERIFY(!result.ok());
         QCOMPARE(result.error->kind, ApiError::Kind::BadStatus);
         QCOMPARE(result.error->statusCode(), expectedStatus);
+        QCOMPARE(result.error->sessionHeld, sessionHeld);
         // The error's response is the first attempt's, with its own body.
         QCOMPARE(result.error->response->data.toMap().value(QStringLiteral("error")).toString(),
                  QStringLiteral("status %1").arg(expectedStatus));
@@ -204,6 +214,7 @@ void ApiClientTest::withoutSessionA401ReachesTheCaller()
     const ApiResult result = await(m_api->post(QStringLiteral("/ai/chat"), QJsonObject()));
     QVERIFY(!result.ok());
     QCOMPARE(result.error->statusCode(), 401);
+    QVERIFY(!result.error->sessionHeld);
     QCOMPARE(m_server->countTo("/api/v1/ai/chat"), 1);
     // The refresh fails for want of a session without asking the service.
     QCOMPARE(m_server->countTo("/auth/v1/token"), 0);
@@ -307,6 +318,45 @@ void ApiClientTest::silentServerEndsInIdleTimeout()
     QVERIFY2(mute.bytesReceived() > 0, "the request reached the server");
     QVERIFY2(timer.elapsed() < 60000, "the idle time-out did not fire");
     QCOMPARE(m_server->countTo("/auth/v1/token"), 0);
+}
+
+// An answer that sends a byte now and then is never idle, but the request
+// still ends, at its deadline.
+void ApiClientTest::drippingAnswerEndsAtTheDeadline()
+{
+    QTcpServer dripping;
+    QVERIFY(dripping.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> clients;
+    connect(&dripping, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = dripping.nextPendingConnection();
+        clients.append(socket);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            if (!socket->property("answered").toBool()) {
+                socket->setProperty("answered", true);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+                              "{\"response\":\"");
+            }
+        });
+    });
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, this, [&] {
+        for (QTcpSocket *socket : std::as_const(clients)) {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->property("answered").toBool())
+                socket->write("x");
+        }
+    });
+    drip.start(50);
+    QUrl base(QStringLiteral("http://127.0.0.1/api/v1"));
+    base.setPort(dripping.serverPort());
+    ApiClient api(base, nullptr);
+    api.setIdleTimeout(400);
+    api.setDeadline(1500);
+    const ApiResult result = await(api.post(QStringLiteral("/ai/chat"), QJsonObject()));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error->kind, ApiError::Kind::Deadline);
+    QVERIFY2(result.error->message.contains(QStringLiteral("1.5 s")), qPrintable(result.error->message));
+    QVERIFY2(result.error->toString().contains(QStringLiteral("deadline")), qPrintable(result.error->toString()));
 }
 
 void ApiClientTest::bodies_data()
