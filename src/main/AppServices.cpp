@@ -12,6 +12,7 @@
 #include "NuvrelaLocalStorage.h"
 #include "PrivateFiles.h"
 #include "ProcessClock.h"
+#include "QuietLogging.h"
 #include "ServiceProviders.h"
 #include "SignInGate.h"
 #include "StartAddresses.h"
@@ -112,6 +113,7 @@ QString AppServices::resolveProfileDir(const QString &requested)
 
 void AppServices::prepareProcess(const StartupOptions &options)
 {
+    QuietLogging::install();
     // Without vsync (virtual machines, Xvfb, software GL) the threaded render
     // loop can spin at hundreds of frames per second. The basic loop paced by
     // a 16 ms update interval stays at or below 60.
