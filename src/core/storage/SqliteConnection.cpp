@@ -431,6 +431,15 @@ void SqliteConnection::clearHistory()
         m_search.clear();
     });
     m_search.forgetSample();
+    // The log still holds the pages as they were before the clearing: copy
+    // the cleared pages into the file and empty the log, so no earlier copy
+    // of the addresses is left in either.
+    const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw DatabaseError(DatabaseError::Kind::Sqlite,
+                            u"The cleared history is still in the database's log: "_s %
+                                QString::fromUtf8(sqlite3_errmsg(m_db)),
+                            sqlite3_extended_errcode(m_db));
 }
 
 qint64 SqliteConnection::historyCount()

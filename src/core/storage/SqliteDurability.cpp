@@ -18,6 +18,9 @@ void SqliteConnection::applyDurabilitySettings()
     // Clearing a large history writes a large log; give the space back after
     // the next checkpoint.
     execute("PRAGMA journal_size_limit=67108864");
+    // What is deleted is overwritten, not just unlinked from the b-tree: a
+    // cleared history must not be readable from the file's free pages.
+    execute("PRAGMA secure_delete=ON");
 }
 
 void SqliteConnection::setDurability(Durability durability)

@@ -16,6 +16,9 @@ Item {
     // error, not by the address alone: error pages have https addresses too.
     property bool isSecure: false
     property bool popupsBlocked: false
+    // The refused pop-up's address and the page's site, for the glyph's offer.
+    property string blockedPopupUrl: ""
+    property string blockedPopupSite: ""
 
     readonly property alias field: field
     readonly property alias controller: omnibox
@@ -23,6 +26,8 @@ Item {
 
     signal navigate(string text)
     signal toggleBookmark()
+    signal openBlockedPopup()
+    signal allowPopups()
 
     // Set while the bar opens its text: the field loses the focus then, and
     // must not take the page's address back before the new one arrives.
@@ -227,12 +232,26 @@ Item {
 
             HoverHandler {
                 id: popupHover
+                cursorShape: Qt.PointingHandCursor
+            }
+            TapHandler {
+                onTapped: popupOffer.open()
             }
             // In the theme's look, like the tool tips of the buttons beside it.
             AppToolTip {
                 objectName: "popupBlockedToolTip"
                 text: qsTr("Pop-ups blocked on this page")
-                visible: popupHover.hovered
+                visible: popupHover.hovered && !popupOffer.visible
+            }
+
+            PopupBlockedOffer {
+                id: popupOffer
+                x: popupGlyph.width - width
+                y: popupGlyph.height + 12
+                popupUrl: root.blockedPopupUrl
+                site: root.blockedPopupSite
+                onOpenPopup: root.openBlockedPopup()
+                onAllowSite: root.allowPopups()
             }
         }
 

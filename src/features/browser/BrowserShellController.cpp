@@ -15,6 +15,7 @@
 #include <QHostAddress>
 #include <QQmlExtensionPlugin>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 // The shell's screen shows the library panels, and blank tabs the dashboard.
@@ -70,6 +71,23 @@ bool isLocalNetwork(const QHostAddress &address)
 
 enum class HostKind { NotAHost, Local, Public };
 
+// Sites allowed pop-ups by the user, as scheme, host and port; kept until the
+// browser quits, across the shell screens of its run.
+QSet<QString> &popupSites()
+{
+    static QSet<QString> sites;
+    return sites;
+}
+int popupSitesRevisionCounter = 0;
+
+QString siteOf(const QUrl &page)
+{
+    if (!page.isValid() || page.host().isEmpty())
+        return {};
+    return page.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded);
+}
+
 // "localhost", an IPv4 address or a bracketed IPv6 address, with an
 // optional port and an optional path, query or fragment. Local ones are
 // reached over plain http; a public address literal is just another host.
@@ -107,6 +125,7 @@ BrowserShellController::BrowserShellController(QObject *parent)
 {
     if (TabListNotifier *list = tabs()) {
         connect(list, &TabListNotifier::published, this, &BrowserShellController::refreshBookmarkStar);
+        connect(list, &TabListNotifier::published, this, &BrowserShellController::blockedPopupChanged);
         refreshBookmarkStar();
     }
     // Closing the window while files are still coming in asks first.
@@ -336,18 +355,95 @@ bool BrowserShellController::refuseUnloadable(const QString &address)
 bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated,
                                                 bool inBackground)
 {
+    TabListNotifier *list = tabs();
+    const TabItem opener = list ? list->tabAt(list->indexOf(tabId)) : TabItem();
     switch (NewWindowPolicy::decide(userInitiated, url)) {
     case NewWindowPolicy::Decision::Open:
         openInNewTab(url, inBackground);
         return true;
     case NewWindowPolicy::Decision::BlockedWithoutGesture:
-        if (TabListNotifier *list = tabs(); list && !list->tabAt(list->indexOf(tabId)).popupsBlocked())
-            list->updateTab(tabId, {.popupsBlocked = true});
+        // A site the user allowed pop-ups gets them, when a tab can show them.
+        if (popupsAllowed(QUrl(opener.url())) &&
+            NewWindowPolicy::decide(true, url) == NewWindowPolicy::Decision::Open) {
+            openInNewTab(url, inBackground);
+            return true;
+        }
+        popupBlocked(tabId, url.toString());
         return false;
     case NewWindowPolicy::Decision::BlockedScheme:
         break;
     }
     return false;
+}
+
+void BrowserShellController::popupBlocked(const QString &tabId, const QString &address)
+{
+    TabListNotifier *list = tabs();
+    if (!list || list->indexOf(tabId) < 0)
+        return;
+    const QUrl url(address);
+    // Only what a click could open is offered (no javascript:, data:, file:).
+    if (NewWindowPolicy::decide(true, url) == NewWindowPolicy::Decision::Open)
+        m_blockedPopups.insert(tabId, url);
+    if (!list->tabAt(list->indexOf(tabId)).popupsBlocked())
+        list->updateTab(tabId, {.popupsBlocked = true});
+    Q_EMIT blockedPopupChanged();
+}
+
+QString BrowserShellController::blockedPopupUrl() const
+{
+    const TabListNotifier *list = tabs();
+    return list ? m_blockedPopups.value(list->activeTabId()).toString() : QString();
+}
+
+QString BrowserShellController::blockedPopupSite() const
+{
+    const TabListNotifier *list = tabs();
+    return list ? QUrl(list->activeTab().url()).host() : QString();
+}
+
+int BrowserShellController::popupSitesRevision() const
+{
+    return popupSitesRevisionCounter;
+}
+
+bool BrowserShellController::popupsAllowed(const QUrl &page) const
+{
+    const QString site = siteOf(page);
+    return !site.isEmpty() && popupSites().contains(site);
+}
+
+void BrowserShellController::forgetPopupSites()
+{
+    popupSites().clear();
+    ++popupSitesRevisionCounter;
+}
+
+void BrowserShellController::openBlockedPopup()
+{
+    TabListNotifier *list = tabs();
+    if (!list)
+        return;
+    const QString tabId = list->activeTabId();
+    const QUrl url = m_blockedPopups.take(tabId);
+    list->updateTab(tabId, {.popupsBlocked = false});
+    Q_EMIT blockedPopupChanged();
+    if (!url.isEmpty())
+        openInNewTab(url);
+}
+
+void BrowserShellController::allowPopupsForActiveSite()
+{
+    TabListNotifier *list = tabs();
+    if (!list)
+        return;
+    const QString site = siteOf(QUrl(list->activeTab().url()));
+    if (!site.isEmpty() && !popupSites().contains(site)) {
+        popupSites().insert(site);
+        ++popupSitesRevisionCounter;
+        Q_EMIT popupSitesChanged();
+    }
+    openBlockedPopup();
 }
 
 void BrowserShellController::openInNewTab(const QUrl &url, bool inBackground)
@@ -376,6 +472,7 @@ void BrowserShellController::loadStarted(const QString &tabId, const QUrl &url)
     if (url.isEmpty())
         return;
     // A new page: its security and its pop-ups are judged afresh.
+    m_blockedPopups.remove(tabId);
     if (TabListNotifier *list = tabs())
         list->updateTab(tabId, {.url = url.toString(), .isLoading = true, .isSecure = false, .popupsBlocked = false});
 }

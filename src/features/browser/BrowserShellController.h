@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,13 @@ class BrowserShellController : public QObject
     // Shown for a page tab; the view itself lives in a lazily loaded file so
     // the web engine is not loaded before the first page needs it.
     Q_PROPERTY(QUrl webPageComponentUrl READ webPageComponentUrl CONSTANT)
+    // The pop-up the active tab's page was last refused, for the address
+    // bar's offer to open it; empty when none was.
+    Q_PROPERTY(QString blockedPopupUrl READ blockedPopupUrl NOTIFY blockedPopupChanged)
+    // The site (host) of the active tab's page, named by that offer.
+    Q_PROPERTY(QString blockedPopupSite READ blockedPopupSite NOTIFY blockedPopupChanged)
+    // Changes whenever a site is allowed pop-ups, for bindings on popupsAllowed().
+    Q_PROPERTY(int popupSitesRevision READ popupSitesRevision NOTIFY popupSitesChanged)
 
 public:
     explicit BrowserShellController(QObject *parent = nullptr);
@@ -64,6 +72,18 @@ public:
     // Returns whether a tab was opened.
     Q_INVOKABLE bool newWindowRequested(const QString &tabId, const QUrl &url, bool userInitiated,
                                         bool inBackground = false);
+    // The engine refused a page in `tabId` a window it asked for without a
+    // click (the page got null from window.open); `address` is what the page
+    // reported it asked for, so it is checked like any pop-up's.
+    Q_INVOKABLE void popupBlocked(const QString &tabId, const QString &address);
+    // The address bar's offer: opens the active tab's refused pop-up in a
+    // new tab, or allows its site pop-ups until the browser quits (and opens it).
+    Q_INVOKABLE void openBlockedPopup();
+    Q_INVOKABLE void allowPopupsForActiveSite();
+    // Whether the site of `page` may open windows without a click.
+    Q_INVOKABLE bool popupsAllowed(const QUrl &page) const;
+    // Forgets the sites allowed pop-ups (as quitting does).
+    static void forgetPopupSites();
 
     // Runs a keyboard shortcut's action. Returns whether it applied, and so
     // took the key: stopping needs a page that is loading, closing the find
@@ -102,6 +122,9 @@ public:
     QString pendingAiPrompt() const { return m_pendingAiPrompt.value_or(QString()); }
     bool hasPendingAiPrompt() const { return m_pendingAiPrompt.has_value(); }
     QUrl webPageComponentUrl() const;
+    QString blockedPopupUrl() const;
+    QString blockedPopupSite() const;
+    int popupSitesRevision() const;
 
     void setShowAiDrawer(bool value) { assign(m_showAiDrawer, value); }
     void setShowTabSwitcher(bool value) { assign(m_showTabSwitcher, value); }
@@ -122,6 +145,8 @@ Q_SIGNALS:
     void findRequested();
     // The next or the previous match of the find bar's text.
     void findAgainRequested(bool backwards);
+    void blockedPopupChanged();
+    void popupSitesChanged();
 
 private:
     // Records a finished page load; does not block the caller.
@@ -151,6 +176,8 @@ private:
     std::optional<QString> m_pendingAiPrompt;
     // What the star was last looked up for, and a counter that drops
     // answers which arrive after a newer lookup started.
+    // Per tab, the last pop-up its page was refused; gone with a new page.
+    QHash<QString, QUrl> m_blockedPopups;
     QString m_starTabId;
     QString m_starUrl;
     quint64 m_starLookup = 0;

@@ -216,6 +216,10 @@ Rectangle {
             popupsBlocked: TabListNotifier.activeTab.popupsBlocked
             downloadsActive: DownloadManager.activeCount
             downloadsProgress: DownloadManager.progress
+            blockedPopupUrl: controller.blockedPopupUrl
+            blockedPopupSite: controller.blockedPopupSite
+            onOpenBlockedPopup: controller.openBlockedPopup()
+            onAllowPopups: controller.allowPopupsForActiveSite()
             isBookmarked: controller.isBookmarked
             isVpnActive: controller.isVpnActive
             isAiOpen: controller.showAiDrawer

@@ -24,6 +24,8 @@ Rectangle {
     // when not known).
     property int downloadsActive: 0
     property real downloadsProgress: 0
+    property string blockedPopupUrl: ""
+    property string blockedPopupSite: ""
 
     readonly property alias omnibox: omnibox
     readonly property alias menu: menu
@@ -46,6 +48,8 @@ Rectangle {
     signal openSettings()
     signal newTab()
     signal logout()
+    signal openBlockedPopup()
+    signal allowPopups()
 
     implicitHeight: 50
     color: AppTheme.raisedSurface
@@ -103,6 +107,10 @@ Rectangle {
             currentUrl: root.currentUrl
             isSecure: root.isSecure
             popupsBlocked: root.popupsBlocked
+            blockedPopupUrl: root.blockedPopupUrl
+            blockedPopupSite: root.blockedPopupSite
+            onOpenBlockedPopup: root.openBlockedPopup()
+            onAllowPopups: root.allowPopups()
             isBookmarked: root.isBookmarked
             onNavigate: text => root.navigate(text)
             onToggleBookmark: root.toggleBookmark()

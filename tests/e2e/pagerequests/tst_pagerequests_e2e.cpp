@@ -541,7 +541,14 @@ private Q_SLOTS:
         QTRY_VERIFY(WindowController::instance()->isFullScreen());
         QCOMPARE(webView->parentItem(), m_app.window()->contentItem());
         QCOMPARE(webView->height(), m_app.window()->contentItem()->height());
+        // The way out is said on screen, over the page, and goes after a while.
+        QQuickItem *hint = ShellFixture::findItem(webView, u"fullScreenHint"_qs);
+        QVERIFY(hint);
+        QTRY_VERIFY(hint->isVisible());
+        QCOMPARE(hint->childItems().first()->property("text").toString(), u"Press Esc to exit full screen"_qs);
+        m_app.screenshot(u"security-full-screen-hint"_qs);
         m_app.screenshot(u"habits-full-screen"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 10000);
 
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Windowed"_qs, 15000);
@@ -555,13 +562,15 @@ private Q_SLOTS:
     void popupsWithoutClickAreBlocked()
     {
         freshTab();
+        // Each refused window.open gives the page null, as in other browsers.
         m_pages.setPage(u"/popups.html"_qs,
-                        fullPage("Pop-ups", "<script>for (let i = 0; i < 20; ++i) window.open('/ad' + i + '.html');"
-                                            "window.open('about:blank');"
-                                            "setTimeout(() => document.title = 'Still here', 200);</script>"));
+                        fullPage("Pop-ups", "<script>let nulls = 0; if (window.open('about:blank') === null) ++nulls;"
+                                            "for (let i = 0; i < 20; ++i)"
+                                            "  if (window.open('/ad' + i + '.html') === null) ++nulls;"
+                                            "setTimeout(() => document.title = 'Still here ' + nulls, 200);</script>"));
         m_pages.setPage(u"/ad0.html"_qs, fullPage("Ad", "ad"));
         const QString id = m_app.tabs().activeTabId();
-        open(u"/popups.html"_qs, u"Still here"_qs);
+        open(u"/popups.html"_qs, u"Still here 21"_qs);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(m_app.tabs().count(), 1);
@@ -575,6 +584,60 @@ private Q_SLOTS:
         runScript(id, u"document.title = 'Answering'"_qs);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Answering"_qs, 15000);
         QCOMPARE(m_app.tabs().count(), 1);
+    }
+
+    // The glyph offers the last refused pop-up: opened, it is one tab; with
+    // the site allowed (until quit), the page's own window.open works.
+    void blockedPopupOffer()
+    {
+        freshTab();
+        BrowserShellController::forgetPopupSites();
+        m_pages.setPage(u"/one-popup.html"_qs,
+                        fullPage("One pop-up", "<script>const w = window.open('/offered.html');"
+                                               "setTimeout(() => document.title = w ? 'Opened' : 'Refused', 200);"
+                                               "</script>"));
+        m_pages.setPage(u"/offered.html"_qs, fullPage("Offered", "offered"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/one-popup.html"_qs, u"Refused"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *glyph = m_app.item(u"popupBlockedGlyph"_qs);
+        QVERIFY(glyph);
+        QTRY_VERIFY(glyph->isVisible());
+        click(glyph);
+        QQuickItem *address = nullptr;
+        QTRY_VERIFY((address = m_app.item(u"popupBlockedAddress"_qs)) && address->isVisible());
+        QCOMPARE(address->property("text").toString(), m_pages.url(u"/offered.html"_qs).toString());
+        QQuickItem *openButton = m_app.item(u"openBlockedPopupButton"_qs);
+        QQuickItem *allowButton = m_app.item(u"allowPopupsButton"_qs);
+        QVERIFY(openButton && allowButton);
+        QTRY_VERIFY(openButton->isVisible() && allowButton->isVisible());
+        QTest::qWait(300); // the offer's entrance, for the screenshot
+        m_app.screenshot(u"security-blocked-popup-offer"_qs);
+        click(openButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        const QString opened = m_app.tabs().tabAt(1).id();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(opened).title(), u"Offered"_qs, 30000);
+        QVERIFY(!m_app.tab(id).popupsBlocked());
+
+        // Back on the page: refused again, then the site is allowed.
+        m_app.tabs().closeTab(opened);
+        QTRY_COMPARE(m_app.tabs().activeTabId(), id);
+        m_app.shell()->reloadOrStop();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).popupsBlocked(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Refused"_qs, 30000);
+        QTRY_VERIFY(glyph->isVisible());
+        click(glyph);
+        QTRY_VERIFY(allowButton->isVisible());
+        click(allowButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        m_app.tabs().closeTab(m_app.tabs().tabAt(1).id());
+        QTRY_COMPARE(m_app.tabs().activeTabId(), id);
+        m_app.shell()->reloadOrStop();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Opened"_qs, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 2, 15000);
+        QVERIFY(!m_app.tab(id).popupsBlocked());
+        BrowserShellController::forgetPopupSites();
     }
 
     void clickedNewWindows_data()

@@ -3,6 +3,7 @@
 #include "NewWindowPolicy.h"
 #include "TabListNotifier.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nuvrela;
@@ -90,6 +91,78 @@ private Q_SLOTS:
 
         shell.loadStarted(page, QUrl(u"http://127.0.0.1/next.html"_qs));
         QVERIFY(!m_tabs->tabAt(0).popupsBlocked());
+    }
+
+    void blockedPopupOffer_data()
+    {
+        QTest::addColumn<QString>("reported"); // what the page asked for
+        QTest::addColumn<QString>("offered");  // empty: nothing to open
+        QTest::newRow("an https address") << u"https://127.0.0.1/ad.html"_qs << u"https://127.0.0.1/ad.html"_qs;
+        QTest::newRow("a blank window") << u"about:blank"_qs << u"about:blank"_qs;
+        QTest::newRow("javascript:") << u"javascript:alert(1)"_qs << QString();
+        QTest::newRow("a local file") << u"file:///etc/passwd"_qs << QString();
+        QTest::newRow("not an address") << u"http://"_qs << QString();
+    }
+
+    // The engine refused a window: the glyph shows, its offer names what a
+    // click could open, and opening it makes a tab.
+    void blockedPopupOffer()
+    {
+        QFETCH(QString, reported);
+        QFETCH(QString, offered);
+        BrowserShellController::forgetPopupSites();
+        BrowserShellController shell;
+        const QString page = m_tabs->activeTabId();
+        shell.loadStarted(page, QUrl(u"http://127.0.0.1:8080/popups.html"_qs));
+        QSignalSpy offerChanged(&shell, &BrowserShellController::blockedPopupChanged);
+        shell.popupBlocked(page, reported);
+        QVERIFY(m_tabs->activeTab().popupsBlocked());
+        QVERIFY(offerChanged.count() >= 1);
+        QCOMPARE(shell.blockedPopupUrl(), offered);
+        QCOMPARE(shell.blockedPopupSite(), u"127.0.0.1"_qs);
+        shell.openBlockedPopup();
+        QCOMPARE(m_tabs->count(), offered.isEmpty() ? 1 : 2);
+        QVERIFY(!m_tabs->tabAt(0).popupsBlocked());
+        if (!offered.isEmpty())
+            QCOMPARE(QUrl(m_tabs->activeTab().url()), QUrl(offered));
+        QVERIFY(shell.blockedPopupUrl().isEmpty() || m_tabs->activeTabId() != page);
+    }
+
+    // Allowing a site's pop-ups lasts until quit, for that site only (scheme,
+    // host and port), across shell screens; the page then gets its windows.
+    void popupsAllowedForTheSiteUntilQuit()
+    {
+        BrowserShellController::forgetPopupSites();
+        const QString page = m_tabs->activeTabId();
+        const QUrl site(u"http://127.0.0.1:8080/popups.html"_qs);
+        {
+            BrowserShellController shell;
+            shell.loadStarted(page, site);
+            QVERIFY(!shell.popupsAllowed(site));
+            shell.popupBlocked(page, u"http://127.0.0.1:8080/ad.html"_qs);
+            QSignalSpy sites(&shell, &BrowserShellController::popupSitesChanged);
+            const int revision = shell.popupSitesRevision();
+            m_tabs->selectTab(page);
+            shell.allowPopupsForActiveSite();
+            QCOMPARE(sites.count(), 1);
+            QVERIFY(shell.popupSitesRevision() != revision);
+            QCOMPARE(m_tabs->count(), 2); // the refused one opened too
+        }
+        m_tabs->selectTab(page);
+        BrowserShellController later;
+        QVERIFY(later.popupsAllowed(QUrl(u"http://127.0.0.1:8080/other/page.html?x=1"_qs)));
+        QVERIFY(!later.popupsAllowed(QUrl(u"http://127.0.0.1:8081/popups.html"_qs)));
+        QVERIFY(!later.popupsAllowed(QUrl(u"https://127.0.0.1:8080/popups.html"_qs)));
+        QVERIFY(!later.popupsAllowed(QUrl(u"http://localhost:8080/popups.html"_qs)));
+        QVERIFY(!later.popupsAllowed(QUrl(u"about:blank"_qs)));
+        // A window asked for without a click now opens, where a tab can show it.
+        QVERIFY(later.newWindowRequested(page, QUrl(u"http://127.0.0.1:8080/ad2.html"_qs), false));
+        QCOMPARE(m_tabs->count(), 3);
+        m_tabs->selectTab(page);
+        QVERIFY(!later.newWindowRequested(page, QUrl(u"javascript:alert(1)"_qs), false));
+        QCOMPARE(m_tabs->count(), 3);
+        BrowserShellController::forgetPopupSites();
+        QVERIFY(!later.popupsAllowed(site));
     }
 
     // A middle click or the link menu opens the tab behind the page the user is on;

@@ -85,6 +85,8 @@ private Q_SLOTS:
     void latestHistoryIsNewestFive();
     void fullReadsAndPages();
     void clearHistoryEmptiesEverythingItIndexes();
+    void clearedHistoryIsGoneFromTheFiles_data();
+    void clearedHistoryIsGoneFromTheFiles();
     void bookmarkLookupAndDelete();
     void refusedRecordChangesNothing_data();
     void refusedRecordChangesNothing();
@@ -665,6 +667,47 @@ void DatabaseTest::clearHistoryEmptiesEverythingItIndexes()
 
     await(m_db->putHistoryItem(visit(u"Ärger again"_s, u"https://again.example/"_s, QDateTime::currentDateTime())));
     QCOMPARE(titlesOf(await(m_db->searchHistory(u"ärger"_s))), QStringList{u"Ärger again"_s});
+}
+
+void DatabaseTest::clearedHistoryIsGoneFromTheFiles_data()
+{
+    QTest::addColumn<int>("visits");
+    QTest::addColumn<bool>("closedBefore"); // the log was checkpointed into the file before the clearing
+    QTest::newRow("a few visits, still in the log") << 5 << false;
+    QTest::newRow("a few visits, in the file") << 5 << true;
+    QTest::newRow("many visits over many pages") << 3000 << true;
+}
+
+// After clearing, neither the database file nor its log holds any of the
+// addresses or titles: freed pages are overwritten and the log is emptied.
+void DatabaseTest::clearedHistoryIsGoneFromTheFiles()
+{
+    QFETCH(int, visits);
+    QFETCH(bool, closedBefore);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < visits; ++i)
+        await(m_db->putHistoryItem(
+            visit(u"Unmistakable title %1"_s.arg(i), u"https://cleared-site-%1.example/page"_s.arg(i), now)));
+    if (closedBefore) {
+        m_db.reset();
+        m_db = std::make_unique<Database>();
+        await(m_db->open(m_dir->path()));
+    }
+    const auto traces = [this] {
+        QByteArray bytes;
+        for (const QString &path : QStringList{m_file, m_file + u"-wal"_s, m_file + u"-journal"_s}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        return bytes.count("cleared-site-") + bytes.count("Unmistakable title");
+    };
+    QVERIFY(traces() > 0);
+    await(m_db->clearHistory());
+    QCOMPARE(traces(), 0);
+    // Still a working database afterwards.
+    await(m_db->putHistoryItem(visit(u"After"_s, u"https://after.example/"_s, now)));
+    QCOMPARE(await(m_db->allHistory()).size(), 1);
 }
 
 void DatabaseTest::bookmarkLookupAndDelete()

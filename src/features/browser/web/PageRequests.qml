@@ -3,6 +3,7 @@ import QtQuick.Dialogs
 import QtWebEngine
 import Nuvrela.Browser
 import Nuvrela.Platform
+import Nuvrela.Theme
 
 // Answers what the engine asks of the browser for one tab's view: the page's
 // dialogs (alert, confirm, prompt, leaving the page), the file chooser, user
@@ -176,6 +177,10 @@ Item {
             root.view.parent = request.toggleOn ? root.Window.contentItem : root.parent;
             root.view.z = request.toggleOn ? 1000 : 0;
             WindowController.setFullScreen(request.toggleOn);
+            if (request.toggleOn)
+                fullScreenHint.show();
+            else
+                fullScreenHint.hide();
         }
 
         function onLoadingChanged(info) {
@@ -266,6 +271,51 @@ Item {
             root.fileRequest = null;
             if (request)
                 request.dialogReject();
+        }
+    }
+
+    // Says how to get out again whenever a page takes the whole screen: a
+    // page could otherwise pass itself off as the browser or the desktop.
+    Rectangle {
+        id: fullScreenHint
+        objectName: "fullScreenHint"
+
+        function show() {
+            visible = true;
+            hintTimer.restart();
+        }
+        function hide() {
+            hintTimer.stop();
+            visible = false;
+        }
+
+        parent: root.view
+        z: 1
+        visible: false
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.top: parent ? parent.top : undefined
+        anchors.topMargin: 24
+        width: hintText.implicitWidth + 40
+        height: 44
+        radius: 22
+        color: "#E60F172A"
+        border.width: 1
+        border.color: AppTheme.glassBorder
+
+        Text {
+            id: hintText
+            anchors.centerIn: parent
+            text: qsTr("Press Esc to exit full screen")
+            textFormat: Text.PlainText
+            color: AppTheme.text
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+
+        Timer {
+            id: hintTimer
+            interval: 3500
+            onTriggered: fullScreenHint.visible = false
         }
     }
 

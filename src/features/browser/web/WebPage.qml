@@ -19,6 +19,28 @@ Item {
 
     objectName: "webPage:" + tabId
 
+    // What the page script below writes to the console when the engine
+    // refused it a window; the invisible separator keeps it apart from what
+    // pages write themselves.
+    readonly property string blockedPopupMarker: "\u2063nuvrela:blocked-popup "
+    // The engine says nothing when it refuses a window; this page script
+    // tells the browser which address the page asked for, so the user can
+    // open it after all.
+    readonly property string blockedPopupScript: "(function () {"
+        + "const open = window.open; const marker = " + JSON.stringify(blockedPopupMarker) + ";"
+        + "window.open = function (url) {"
+        + "  const clicked = !!(navigator.userActivation && navigator.userActivation.isActive);"
+        + "  const opened = open.apply(this, arguments);"
+        + "  if (opened === null && !clicked) {"
+        + "    let target = 'about:blank';"
+        + "    try { if (url !== undefined && String(url) !== '') target = new URL(String(url), document.baseURI).href; }"
+        + "    catch (e) { return null; }"
+        + "    console.info(marker + target);"
+        + "  }"
+        + "  return opened;"
+        + "};"
+        + "})();"
+
     WebEngineView {
         id: webView
         anchors.fill: parent
@@ -27,6 +49,10 @@ Item {
         // Whether the load under way met a certificate error; the engine
         // refuses the certificate and shows its error page.
         property bool certificateErrorSeen: false
+
+        // Windows a page opens without a click are refused by the engine, so
+        // window.open gives it null, unless the user allowed its site pop-ups.
+        settings.javascriptCanOpenWindows: root.shell.popupSitesRevision >= 0 && root.shell.popupsAllowed(webView.url)
 
         onCertificateError: function (error) {
             certificateErrorSeen = true;
@@ -50,6 +76,10 @@ Item {
         onNavigationRequested: function (request) {
             DownloadManager.noteNavigation(webView, request.url);
         }
+        onJavaScriptConsoleMessage: function (level, message, lineNumber, sourceID) {
+            if (message.startsWith(root.blockedPopupMarker))
+                root.shell.popupBlocked(root.tabId, message.slice(root.blockedPopupMarker.length, 8192));
+        }
         onFeaturePermissionRequested: function (origin, feature) {
             webView.grantFeaturePermission(origin, feature, false);
         }
@@ -72,6 +102,13 @@ Item {
     }
 
     Component.onCompleted: {
+        webView.userScripts.collection = [{
+            name: "blocked-popups",
+            injectionPoint: WebEngineScript.DocumentCreation,
+            worldId: WebEngineScript.MainWorld,
+            runsOnSubFrames: true,
+            sourceCode: blockedPopupScript
+        }];
         shell.webViewCreated(tabId, viewController);
         viewController.load(initialUrl);
     }
