@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the browser, its tests and its benchmarks need.
-# Idempotent: packages already present are skipped, and apt is not touched at all
-# when nothing is missing.
+# Installs the Debian 12 packages the browser, its tests and its benchmarks need,
+# then the npm package of the outlined, round and sharp icon fonts that the build
+# embeds. Idempotent: packages already present are skipped, and apt and npm are
+# not touched at all when nothing is missing.
 set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -18,6 +20,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libbenchmark-dev libxcb1-dev
   clang libclang-rt-14-dev ccache
   fonts-material-design-icons-iconfont fonts-noto-color-emoji fonts-dejavu-core
+  python3-fonttools python3-brotli python3-pyatspi at-spi2-core
   xvfb xauth x11-utils xdotool libgl1-mesa-dri
   dbus dbus-x11 gnome-keyring libsecret-tools
 
@@ -38,15 +41,22 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
-  exit 0
+else
+  if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+  else
+    SUDO=
+  fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  SUDO=sudo
-else
-  SUDO=
+# The icon fonts' styles (npm "material-icons", Apache-2.0), pinned by the
+# lock file; the build unpacks and embeds them.
+fonts="$ROOT/assets/fonts"
+if [ ! -f "$fonts/node_modules/material-icons/iconfont/material-icons-sharp.woff2" ]; then
+  echo "setup: installing the icon fonts"
+  npm ci --prefix "$fonts" --no-audit --no-fund --loglevel=error
 fi
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

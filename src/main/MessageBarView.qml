@@ -22,6 +22,13 @@ Rectangle {
 
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
+    // The bar, its margin to the window's edge and as much again above it.
+    Binding {
+        target: MessageBar
+        property: "coveredHeight"
+        value: MessageBar.visible ? root.height + 2 * 24 : 0
+    }
+
     Text {
         id: label
         objectName: "messageBarText"

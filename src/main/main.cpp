@@ -5,15 +5,15 @@
 #include "WindowController.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 using namespace nuvrela;
 
@@ -88,8 +88,8 @@ StartupOptions parseOptions(const QStringList &arguments, QString *error)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Nuvrela Browser"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("profile"), QStringLiteral("Keep all browser data under <dir>."),
-                      QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("profile"), QStringLiteral("Keep all browser data under <dir>."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("exit-after-first-frame"),
                       QStringLiteral("Print first-frame-ms and quit once the first frame is shown.")});
     parser.addPositionalArgument(QStringLiteral("urls"), QStringLiteral("Addresses to open as tabs."),
@@ -100,7 +100,11 @@ StartupOptions parseOptions(const QStringList &arguments, QString *error)
         return options;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // The parser takes the program's name from the application object,
+        // which does not exist yet: name it here, as it is installed.
+        QString help = parser.helpText();
+        help.replace(QStringLiteral("<executable_name>"), QStringLiteral("nuvrela"));
+        std::fputs(qPrintable(help), stdout);
         std::exit(0);
     }
     options.profileDir = parser.value(QStringLiteral("profile"));
@@ -133,7 +137,16 @@ int main(int argc, char *argv[])
     const QString profileDir = AppServices::resolveProfileDir(options.profileDir);
     ProfileInstance instance(profileDir);
     auto claimed = ProfileInstance::Outcome::NoLock;
-    if (!profileDir.isEmpty()) {
+    // A free profile is taken without any application object: the end of
+    // the plain core application below runs Qt's clean-up routines, which
+    // drop the accessibility factories that Qt Quick registered when it was
+    // loaded, and a screen reader would then find no window in the browser.
+    // Only a start that meets an owner needs it (and mostly ends after
+    // handing over).
+    if (!profileDir.isEmpty() && instance.claimIfFree()) {
+        claimed = ProfileInstance::Outcome::Serving;
+        ProcessClock::trace("profile-claimed");
+    } else if (!profileDir.isEmpty()) {
         QCoreApplication claiming(argc, argv);
         claimed = instance.claim(options.startUrls, std::chrono::seconds(10), ProfileInstance::Listening::Later);
         ProcessClock::trace("profile-claimed");
@@ -165,11 +178,14 @@ int main(int argc, char *argv[])
                   if (window && qEnvironmentVariableIsSet("NUVRELA_FRAME_STATS"))
                       startFrameStats(window);
                   if (options.exitAfterFirstFrame && window) {
-                      QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
-                          std::printf("first-frame-ms %lld\n", ProcessClock::elapsedSinceProcessStartMs());
-                          std::fflush(stdout);
-                          QCoreApplication::exit(0);
-                      }, Qt::SingleShotConnection);
+                      QObject::connect(
+                          window, &QQuickWindow::frameSwapped, qApp,
+                          [] {
+                              std::printf("first-frame-ms %lld\n", ProcessClock::elapsedSinceProcessStartMs());
+                              std::fflush(stdout);
+                              QCoreApplication::exit(0);
+                          },
+                          Qt::SingleShotConnection);
                   }
               })
         .onFailed(&app, [&failed, &failure](const StartupException &e) {

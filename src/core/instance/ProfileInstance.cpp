@@ -184,6 +184,19 @@ ProfileInstance::Outcome ProfileInstance::claim(const QStringList &addresses, st
     return Outcome::Unreachable;
 }
 
+bool ProfileInstance::claimIfFree()
+{
+    m_error.clear();
+    QString folderError;
+    if (!PrivateFiles::makeFolder(m_profileDir, &folderError))
+        return false;
+    const QString socketFolder = QFileInfo(m_serverName).path();
+    if (QFileInfo(socketFolder).fileName() == userSocketFolderName() &&
+        PrivateFiles::userTempFolder(userSocketFolderName(), &folderError).isEmpty())
+        return false;
+    return tryLock();
+}
+
 bool ProfileInstance::tryLock()
 {
     m_lock = std::make_unique<QLockFile>(lockFilePath());

@@ -49,6 +49,13 @@ public:
     Outcome claim(const QStringList &addresses, std::chrono::milliseconds patience = std::chrono::seconds(10),
                   Listening listening = Listening::Now);
 
+    // Takes the profile when no process holds it, asking nothing of a
+    // holder, so it needs no application object (claim() does, for its
+    // socket). False when the folders cannot be made or another process
+    // holds the lock: claim() then hands over or waits. The owner listens
+    // later, as with Listening::Later.
+    bool claimIfFree();
+
     // Listens for later starts; for an owner that claimed with
     // Listening::Later.
     void listen();

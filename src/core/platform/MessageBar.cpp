@@ -29,6 +29,14 @@ void MessageBar::showOn(const QColor &background, const QString &text, int durat
     Q_EMIT changed();
 }
 
+void MessageBar::setCoveredHeight(qreal height)
+{
+    if (qFuzzyCompare(m_coveredHeight + 1, height + 1))
+        return;
+    m_coveredHeight = height;
+    Q_EMIT coveredHeightChanged();
+}
+
 void MessageBar::hide()
 {
     m_timer.stop();

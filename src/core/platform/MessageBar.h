@@ -22,6 +22,10 @@ class MessageBar : public QObject
     // The colour behind the message; invalid for the theme's own.
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
+    // How much of the window's bottom the bar takes while it is shown, its
+    // margins included (set by the bar's view, which knows its height); 0
+    // while hidden. Screens keep their content above it.
+    Q_PROPERTY(qreal coveredHeight READ coveredHeight WRITE setCoveredHeight NOTIFY coveredHeightChanged)
 
 public:
     // No default argument: QML must get the instance from create().
@@ -36,6 +40,8 @@ public:
     bool isVisible() const { return m_visible; }
     QColor background() const { return m_background; }
     bool hasBackground() const { return m_background.isValid(); }
+    qreal coveredHeight() const { return m_coveredHeight; }
+    void setCoveredHeight(qreal height);
 
     static MessageBar *instance();
     static void setInstance(MessageBar *bar);
@@ -43,11 +49,13 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void coveredHeightChanged();
 
 private:
     QString m_text;
     bool m_visible = false;
     QColor m_background;
+    qreal m_coveredHeight = 0;
     QTimer m_timer;
 };
 

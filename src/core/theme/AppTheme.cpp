@@ -32,14 +32,40 @@ QString AppTheme::fontFamily()
     return fallbacks().first();
 }
 
+namespace {
+QString loadIconFont(const QString &file, const QString &expectedFamily)
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Nuvrela/Theme/fonts/") + file);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    return families.isEmpty() ? expectedFamily : families.first();
+}
+} // namespace
+
 QString AppTheme::iconFontFamily()
 {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/qt/qml/Nuvrela/Theme/fonts/MaterialIcons-Regular.ttf"));
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
-    }();
+    static const QString family =
+        loadIconFont(QStringLiteral("MaterialIcons-Regular.ttf"), QStringLiteral("Material Icons"));
+    return family;
+}
+
+QString AppTheme::outlinedIconFontFamily()
+{
+    static const QString family =
+        loadIconFont(QStringLiteral("MaterialIcons-Outlined.ttf"), QStringLiteral("Material Icons Outlined"));
+    return family;
+}
+
+QString AppTheme::roundIconFontFamily()
+{
+    static const QString family =
+        loadIconFont(QStringLiteral("MaterialIcons-Round.ttf"), QStringLiteral("Material Icons Round"));
+    return family;
+}
+
+QString AppTheme::sharpIconFontFamily()
+{
+    static const QString family =
+        loadIconFont(QStringLiteral("MaterialIcons-Sharp.ttf"), QStringLiteral("Material Icons Sharp"));
     return family;
 }
 

@@ -60,6 +60,9 @@ class AppTheme : public QObject
     Q_PROPERTY(nuvrela::ThemeData darkTheme READ darkTheme CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    Q_PROPERTY(QString outlinedIconFontFamily READ outlinedIconFontFamily CONSTANT)
+    Q_PROPERTY(QString roundIconFontFamily READ roundIconFontFamily CONSTANT)
+    Q_PROPERTY(QString sharpIconFontFamily READ sharpIconFontFamily CONSTANT)
     Q_PROPERTY(QColor cyan MEMBER cyan CONSTANT)
     Q_PROPERTY(QColor purple MEMBER purple CONSTANT)
     Q_PROPERTY(QColor pink MEMBER pink CONSTANT)
@@ -69,9 +72,14 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor text MEMBER text CONSTANT)
     Q_PROPERTY(QColor mutedText MEMBER mutedText CONSTANT)
     Q_PROPERTY(QColor dimText MEMBER dimText CONSTANT)
+    Q_PROPERTY(QColor subtleText MEMBER subtleText CONSTANT)
+    Q_PROPERTY(QColor labelText MEMBER labelText CONSTANT)
+    Q_PROPERTY(QColor errorText MEMBER errorText CONSTANT)
     Q_PROPERTY(QColor windowBackground MEMBER windowBackground CONSTANT)
     Q_PROPERTY(QColor raisedSurface MEMBER raisedSurface CONSTANT)
     Q_PROPERTY(QColor glassBorder MEMBER glassBorder CONSTANT)
+    Q_PROPERTY(QColor glassTint MEMBER glassTint CONSTANT)
+    Q_PROPERTY(QColor panelFill MEMBER panelFill CONSTANT)
     Q_PROPERTY(QColor titleBarBackground MEMBER titleBarBackground CONSTANT)
 
 public:
@@ -81,8 +89,12 @@ public:
     static ThemeData darkTheme();
     // "Segoe UI" where installed, else the first available fallback.
     static QString fontFamily();
-    // The embedded Material Icons font, loaded on first use.
+    // The embedded Material Icons fonts, each loaded on first use: the
+    // regular (filled) style and the outlined, round and sharp ones.
     static QString iconFontFamily();
+    static QString outlinedIconFontFamily();
+    static QString roundIconFontFamily();
+    static QString sharpIconFontFamily();
 
     const QColor cyan = QColor::fromRgba(0xFF00F2FEu);
     const QColor purple = QColor::fromRgba(0xFF7F00FFu);
@@ -92,10 +104,28 @@ public:
     const QColor amber = QColor::fromRgba(0xFFFFB300u);
     const QColor text = QColor::fromRgba(0xFFF8FAFCu);
     const QColor mutedText = QColor::fromRgba(0xFF94A3B8u);
+    // For dim glyphs and disabled looks: 4.1:1 on the window background,
+    // too faint for small text.
     const QColor dimText = QColor::fromRgba(0xFF64748Bu);
+    // The lightest step from dim towards muted text that small text needs
+    // (4.5:1) on the lightest surface it is drawn on (0xFF1E293B, the active
+    // tab and the raised glass); small texts that would be dim use it.
+    const QColor subtleText = QColor::fromRgba(0xFF8190A6u);
+    // Field labels on the account screens' glass, which a hovered panel
+    // lightens past what muted text reads on.
+    const QColor labelText = QColor::fromRgba(0xFFA0AEC0u);
+    // Messages in the error colour drawn as text: a lighter step of the
+    // theme's error colour (0xFFCF6679 reads at about 4.2:1 on the glass).
+    const QColor errorText = QColor::fromRgba(0xFFE28997u);
     const QColor windowBackground = QColor::fromRgba(0xFF090D16u);
     const QColor raisedSurface = QColor::fromRgba(0xFF0F172Au);
     const QColor glassBorder = QColor::fromRgba(0x2BFFFFFFu);
+    // The body of every glass panel, laid over what it blurs: the window's
+    // background at 92 %, so a panel keeps one dark tint (and its texts
+    // their contrast) over a white page as over a teal wallpaper.
+    const QColor glassTint = QColor::fromRgba(0xEB090D16u);
+    // The library panels' fill over the page they lie on (92 %).
+    const QColor panelFill = QColor::fromRgba(0xEB090D16u);
     const QColor titleBarBackground = QColor::fromRgba(0xFF0B0F19u);
 };
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // A frosted-glass panel: blurs what lies behind it (the `backdrop` item),
@@ -155,6 +156,17 @@ Item {
                             item.shadowSpread = Qt.binding(() => root.currentShadowSpread);
                         }
                         Component.onCompleted: make()
+                    }
+
+                    // The glass's own body over the blur and the shadow:
+                    // what lies behind (a white page, a teal wallpaper, the
+                    // cyan of the hovered shadow) shows only faintly, so the
+                    // panel keeps one tint and its texts their contrast.
+                    Rectangle {
+                        objectName: "glassBody"
+                        anchors.fill: parent
+                        radius: root.borderRadius
+                        color: AppTheme.glassTint
                     }
 
                     Rectangle {

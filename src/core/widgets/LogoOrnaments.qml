@@ -96,6 +96,7 @@ Item {
             anchors.centerIn: parent
             visible: icon.status === Image.Error || icon.status === Image.Null
             name: "blur_on"
+            iconStyle: "sharp"
             size: 0.6 * root.size
             color: "black"
         }

@@ -31,7 +31,7 @@ Item {
         verticalAlignment: TextInput.AlignVCenter
         placeholderText: "Ask Nuvrel AI..."
         Accessible.name: "Ask Nuvrel AI"
-        placeholderTextColor: AppTheme.dimText
+        placeholderTextColor: AppTheme.mutedText
         color: AppTheme.text
         font.pixelSize: 13
         selectByMouse: true

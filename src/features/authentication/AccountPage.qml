@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Nuvrela.Platform
 import Nuvrela.Widgets
 
 // The frame both account screens share: the particle backdrop filling the
@@ -37,9 +38,11 @@ Rectangle {
             paused: overlayLoader.active
         }
 
+        // Ends above a message bar, so the bar never lies over the card.
         Flickable {
             id: scroller
             anchors.fill: parent
+            anchors.bottomMargin: MessageBar.coveredHeight
             contentWidth: width
             contentHeight: Math.max(height, panel.height + 48)
             boundsBehavior: Flickable.StopAtBounds

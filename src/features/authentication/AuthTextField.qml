@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // A text field of the account forms: a faint white fill with rounded
@@ -47,7 +48,7 @@ Column {
             x: glyph.x + glyph.width + 12
             y: floating ? 7 : (box.height - height) / 2
             text: root.label
-            color: input.activeFocus ? "#00F2FE" : "#94A3B8"
+            color: input.activeFocus ? "#00F2FE" : AppTheme.labelText
             font.pixelSize: floating ? 11 : 15
             textFormat: Text.PlainText
 
@@ -98,7 +99,7 @@ Column {
         visible: root.errorText.length > 0
         leftPadding: 14
         text: root.errorText
-        color: "#CF6679"
+        color: AppTheme.errorText
         font.pixelSize: 12
         textFormat: Text.PlainText
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Theme
 
 // A thin line on each side of "OR".
 Item {
@@ -17,7 +18,7 @@ Item {
         id: label
         anchors.centerIn: parent
         text: "OR"
-        color: "#64748B"
+        color: AppTheme.mutedText
         font.pixelSize: 12
         font.weight: Font.Bold
     }

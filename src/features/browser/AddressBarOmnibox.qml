@@ -172,7 +172,7 @@ Item {
             font.pixelSize: 13
             placeholderText: qsTr("Search or enter address...")
             Accessible.name: "Address and search bar"
-            placeholderTextColor: AppTheme.dimText
+            placeholderTextColor: AppTheme.subtleText
             selectionColor: Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.35)
             selectedTextColor: AppTheme.text
             selectByMouse: true

@@ -29,6 +29,7 @@ Rectangle {
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "grid_view"
+            iconStyle: "sharp"
             size: 14
             color: AppTheme.dimText
         }

@@ -13,19 +13,19 @@ ToolbarIconButton {
 
     readonly property alias popup: popup
     readonly property var entries: [
-        { value: "new_tab", glyph: "add_box", label: qsTr("New tab"), shortcut: "Ctrl+T" },
+        { value: "new_tab", glyph: "add_box", glyphStyle: "outlined", label: qsTr("New tab"), shortcut: "Ctrl+T" },
         { value: "new_private", glyph: "security", label: qsTr("New private window"), shortcut: "Ctrl+Shift+N" },
         { divider: true },
         { value: "ai", glyph: "auto_awesome", label: qsTr("Nuvrel Neural AI"), isGlow: true },
-        { value: "wallet", glyph: "account_balance_wallet", label: qsTr("Crypto Web3 Wallet") },
-        { value: "vpn", glyph: "shield", label: qsTr("Nuvrel Shield & VPN") },
+        { value: "wallet", glyph: "account_balance_wallet", glyphStyle: "outlined", label: qsTr("Crypto Web3 Wallet") },
+        { value: "vpn", glyph: "shield", glyphStyle: "outlined", label: qsTr("Nuvrel Shield & VPN") },
         { divider: true },
         { value: "history", glyph: "history", label: qsTr("History"), shortcut: "Ctrl+H" },
         { value: "bookmarks", glyph: "bookmark_border", label: qsTr("Bookmarks and lists"), shortcut: "Ctrl+B" },
-        { value: "downloads", glyph: "download", label: qsTr("Downloads"), shortcut: "Ctrl+J" },
-        { value: "clear_data", glyph: "delete_forever", label: qsTr("Delete browsing data..."), shortcut: "Ctrl+Shift+Del" },
+        { value: "downloads", glyph: "download", glyphStyle: "outlined", label: qsTr("Downloads"), shortcut: "Ctrl+J" },
+        { value: "clear_data", glyph: "delete_forever", glyphStyle: "outlined", label: qsTr("Delete browsing data..."), shortcut: "Ctrl+Shift+Del" },
         { divider: true },
-        { value: "settings", glyph: "settings", label: qsTr("Settings") },
+        { value: "settings", glyph: "settings", glyphStyle: "outlined", label: qsTr("Settings") },
         { value: "logout", glyph: "logout", label: qsTr("Exit & Logout"), isDestructive: true }
     ]
 
@@ -120,6 +120,7 @@ ToolbarIconButton {
                         width: parent.width
                         value: slot.modelData.value ?? ""
                         glyph: slot.modelData.glyph ?? ""
+                        glyphStyle: slot.modelData.glyphStyle ?? "filled"
                         label: slot.modelData.label ?? ""
                         shortcut: slot.modelData.shortcut ?? ""
                         isDestructive: slot.modelData.isDestructive ?? false

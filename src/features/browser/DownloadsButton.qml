@@ -17,6 +17,7 @@ ToolbarIconButton {
 
     objectName: "downloadsButton"
     iconName: "download"
+    iconStyle: "outlined"
     iconColor: activeCount > 0 ? AppTheme.cyan : AppTheme.mutedText
     tooltip: qsTr("Downloads")
 

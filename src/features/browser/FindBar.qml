@@ -115,7 +115,7 @@ Rectangle {
         font.pixelSize: 13
         placeholderText: qsTr("Find in page")
         Accessible.name: qsTr("Find in page")
-        placeholderTextColor: AppTheme.dimText
+        placeholderTextColor: AppTheme.subtleText
         selectionColor: Qt.rgba(AppTheme.cyan.r, AppTheme.cyan.g, AppTheme.cyan.b, 0.35)
         selectedTextColor: AppTheme.text
         selectByMouse: true

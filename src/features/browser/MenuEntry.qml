@@ -9,6 +9,7 @@ Rectangle {
 
     required property string value
     required property string glyph
+    property string glyphStyle: "filled"
     required property string label
     property string shortcut
     property bool isDestructive: false
@@ -42,6 +43,7 @@ Rectangle {
         x: 16
         anchors.verticalCenter: parent.verticalCenter
         name: root.glyph
+        iconStyle: root.glyphStyle
         size: 18
         color: root.glyphColor
     }
@@ -90,7 +92,7 @@ Rectangle {
         text: root.shortcut
         textFormat: Text.PlainText
         visible: text.length > 0
-        color: AppTheme.dimText
+        color: AppTheme.subtleText
         font.pixelSize: 11
     }
 

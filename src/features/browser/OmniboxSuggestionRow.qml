@@ -57,7 +57,7 @@ Rectangle {
             objectName: "suggestionUrl"
             width: parent.width
             text: root.url
-            color: AppTheme.dimText
+            color: AppTheme.subtleText
             font.pixelSize: 11
             elide: Text.ElideRight
             maximumLineCount: 1

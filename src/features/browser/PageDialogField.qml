@@ -51,7 +51,7 @@ Rectangle {
         visible: input.text.length === 0
         text: root.placeholder
         textFormat: Text.PlainText
-        color: AppTheme.dimText
+        color: AppTheme.subtleText
         font.pixelSize: 13
     }
 }

@@ -10,6 +10,8 @@ AbstractButton {
 
     required property string iconName
     property real iconSize: 20
+    // The icon's style in the Material set ("filled", "outlined", ...).
+    property string iconStyle: "filled"
     property color iconColor: AppTheme.mutedText
     property string tooltip
     // What assistive technology calls the button: its tooltip unless told.
@@ -50,6 +52,7 @@ AbstractButton {
 
     contentItem: MaterialIcon {
         name: root.iconName
+        iconStyle: root.iconStyle
         size: root.iconSize
         color: root.iconColor
     }

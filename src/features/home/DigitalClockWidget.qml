@@ -36,6 +36,7 @@ Column {
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "wb_sunny"
+                iconStyle: "outlined"
                 size: 14
                 color: AppTheme.cyan
             }

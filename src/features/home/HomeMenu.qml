@@ -9,7 +9,7 @@ import Nuvrela.Widgets
 Popup {
     id: root
 
-    // Each entry: { icon, color, label }.
+    // Each entry: { icon, color, label }, and an optional iconStyle.
     required property var entries
     // The entry marked as the current one; -1 for none.
     property int selectedIndex: -1
@@ -61,6 +61,7 @@ Popup {
                     MaterialIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: entry.modelData.icon
+                        iconStyle: entry.modelData.iconStyle ?? "filled"
                         size: 18
                         color: entry.modelData.color
                     }

@@ -82,6 +82,8 @@ GlassContainer {
                     objectName: "engineIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: searchState.engineIcon
+                    // DuckDuckGo's shield is the outlined one.
+                    iconStyle: name === "shield" ? "outlined" : "filled"
                     size: 18
                     color: searchState.aiSelected ? AppTheme.cyan : AppTheme.text
                 }
@@ -111,6 +113,7 @@ GlassContainer {
                 selectedIndex: searchState.engines.indexOf(searchState.selectedEngine)
                 entries: searchState.engines.map(name => ({
                     icon: searchState.iconFor(name),
+                    iconStyle: searchState.iconFor(name) === "shield" ? "outlined" : "filled",
                     color: searchState.isAiEngine(name) ? AppTheme.cyan : AppTheme.mutedText,
                     label: name
                 }))
@@ -142,7 +145,7 @@ GlassContainer {
                 visible: field.text.length === 0 && field.preeditText.length === 0
                 text: searchState.placeholder
                 textFormat: Text.PlainText
-                color: AppTheme.dimText
+                color: AppTheme.mutedText
                 font.pixelSize: 14
             }
         }
@@ -160,7 +163,8 @@ GlassContainer {
                 radius: width / 2
             }
             contentItem: MaterialIcon {
-                name: "mic_none"
+                name: "mic"
+                iconStyle: "outlined"
                 size: 20
                 color: AppTheme.mutedText
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Nuvrela.Home
+import Nuvrela.Platform
 import Nuvrela.Widgets
 
 // The page of a blank tab: clock and greeting, the search bar, the speed
@@ -79,6 +80,8 @@ Item {
         id: scroller
         objectName: "dashboardScroller"
         anchors.fill: parent
+        // Ends above a message bar, so the bar never lies over a card.
+        anchors.bottomMargin: MessageBar.coveredHeight
         contentWidth: width
         contentHeight: content.height + 60
         flickableDirection: Flickable.VerticalFlick

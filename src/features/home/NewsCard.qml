@@ -32,6 +32,7 @@ GlassContainer {
             MaterialIcon {
                 anchors.centerIn: parent
                 name: "article"
+                iconStyle: "outlined"
                 size: 20
                 color: "white"
             }
@@ -48,7 +49,7 @@ GlassContainer {
             Text {
                 text: "NEWS"
                 textFormat: Text.PlainText
-                color: AppTheme.dimText
+                color: AppTheme.mutedText
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2

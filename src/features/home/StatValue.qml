@@ -2,8 +2,8 @@ import QtQuick
 import Nuvrela.Widgets
 
 // One figure of the statistics card: bold text in its colour with the two
-// glow layers of GlowText (radius 12 at 60 %, 24 at 30 %), wrapped at word
-// boundaries when the figure is wider than its column.
+// glow layers of GlowText (radius 12 at 60 %, 24 at 30 %), on one line: the
+// card gives each figure the width it needs.
 Item {
     id: root
 
@@ -41,7 +41,7 @@ Item {
         width: root.width
         text: root.text
         textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
+        wrapMode: Text.NoWrap
         color: root.color
         font.pixelSize: 20
         font.weight: Font.Bold

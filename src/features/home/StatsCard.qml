@@ -27,15 +27,32 @@ GlassContainer {
             text: "STATS"
             fontSize: 11
             fontWeight: Font.Bold
-            color: AppTheme.dimText
+            color: AppTheme.mutedText
             glowColor: AppTheme.amber
             glowRadius: 12
             letterSpacing: 1.5
         }
+        // Each figure keeps its value on one line ("17.2 MB", not "17.2"
+        // over "MB"): a column is as wide as its value, and what is left
+        // of the row is shared out evenly.
         Row {
+            id: statsRow
+
+            readonly property real valuesWidth: {
+                let sum = 0;
+                for (let i = 0; i < statColumns.count; ++i) {
+                    const column = statColumns.itemAt(i);
+                    if (column)
+                        sum += column.valueWidth;
+                }
+                return sum;
+            }
+            readonly property real spare: Math.max(0, width - valuesWidth) / Math.max(1, statColumns.count)
+
             width: parent.width
 
             Repeater {
+                id: statColumns
                 model: root.stats
 
                 delegate: Column {
@@ -44,11 +61,14 @@ GlassContainer {
                     required property var modelData
                     required property int index
 
+                    readonly property real valueWidth: figure.implicitWidth + 8
+
                     objectName: "stat:" + index
-                    width: parent.width / 3
+                    width: valueWidth + statsRow.spare
                     spacing: 2
 
                     StatValue {
+                        id: figure
                         width: parent.width - 4
                         text: stat.modelData.value
                         color: stat.modelData.color
@@ -57,7 +77,7 @@ GlassContainer {
                         width: parent.width - 4
                         text: stat.modelData.label
                         textFormat: Text.PlainText
-                        color: AppTheme.dimText
+                        color: AppTheme.mutedText
                         font.pixelSize: 10
                         wrapMode: Text.Wrap
                     }

@@ -29,6 +29,7 @@ GlassContainer {
             MaterialIcon {
                 anchors.centerIn: parent
                 name: "shield"
+                iconStyle: "outlined"
                 size: 20
                 color: AppTheme.green
             }

@@ -52,6 +52,7 @@ AbstractButton {
 
     contentItem: MaterialIcon {
         name: "settings"
+        iconStyle: "outlined"
         size: 20
         color: AppTheme.text
     }

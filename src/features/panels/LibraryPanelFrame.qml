@@ -66,7 +66,7 @@ Item {
         Rectangle {
             objectName: "panelFill"
             anchors.fill: parent
-            color: Qt.rgba(0.035, 0.05, 0.086, 0.86)
+            color: AppTheme.panelFill
         }
 
         Rectangle {
@@ -85,11 +85,11 @@ Item {
 
         Row {
             id: header
-            x: 20
+            x: 16
             y: 16
-            width: parent.width - 32
+            width: parent.width - 24
             height: 40
-            spacing: 10
+            spacing: 6
 
             MaterialIcon {
                 name: root.iconName
@@ -98,14 +98,20 @@ Item {
                 height: header.height
             }
 
+            // What the icon and the buttons leave; a font wider than the
+            // title was laid out for shrinks it a little before any of it
+            // is cut.
             Text {
+                objectName: "panelTitle"
                 text: root.title
                 textFormat: Text.PlainText
                 color: AppTheme.text
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 14
                 height: header.height
-                width: header.width - x - actionRow.width - closeButton.width - header.spacing
+                width: header.width - x - actionRow.width - closeButton.width - 2 * header.spacing
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }

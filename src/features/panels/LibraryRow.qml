@@ -91,7 +91,7 @@ Item {
             width: parent.width
             text: root.secondLine
             textFormat: Text.PlainText
-            color: AppTheme.dimText
+            color: AppTheme.subtleText
             font.pixelSize: 12
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -16,7 +16,7 @@ TextField {
     implicitHeight: 44
     placeholderText: hint
     Accessible.name: hint
-    placeholderTextColor: AppTheme.dimText
+    placeholderTextColor: AppTheme.mutedText
     color: AppTheme.text
     selectByMouse: true
     font.pixelSize: 14

@@ -7,7 +7,7 @@ import Nuvrela.Widgets
 AbstractButton {
     id: root
 
-    implicitWidth: label.implicitWidth + 20
+    implicitWidth: label.implicitWidth + 16
     implicitHeight: 32
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     hoverEnabled: true

@@ -8,6 +8,7 @@ Column {
 
     required property string label
     required property string icon
+    property string iconStyle: "filled"
     required property color iconColor
     required property int delay
 
@@ -18,6 +19,7 @@ Column {
     MaterialIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         name: root.icon
+        iconStyle: root.iconStyle
         size: 20
         color: root.iconColor
     }

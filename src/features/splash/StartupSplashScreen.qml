@@ -132,9 +132,9 @@ Rectangle {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 24
-                FeatureBadge { label: "Privacy"; icon: "shield"; iconColor: "#00FF87"; delay: 400 }
+                FeatureBadge { label: "Privacy"; icon: "shield"; iconStyle: "outlined"; iconColor: "#00FF87"; delay: 400 }
                 FeatureBadge { label: "Neural AI"; icon: "auto_awesome"; iconColor: "#00F2FE"; delay: 550 }
-                FeatureBadge { label: "Speed"; icon: "bolt"; iconColor: "#FFB300"; delay: 700 }
+                FeatureBadge { label: "Speed"; icon: "bolt"; iconStyle: "outlined"; iconColor: "#FFB300"; delay: 700 }
                 FeatureBadge { label: "Encrypted"; icon: "lock_outline"; iconColor: "#FF007F"; delay: 850 }
             }
         }

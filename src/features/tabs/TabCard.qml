@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // One open tab in the overview: a slightly tilted glass card with the tab's
@@ -168,7 +169,7 @@ GlassContainer {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 11
-                color: "#64748B"
+                color: AppTheme.subtleText
             }
         }
     }

@@ -37,6 +37,7 @@ Rectangle {
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "grid_view"
+            iconStyle: "round"
             size: 14
             color: "#00F2FE"
         }

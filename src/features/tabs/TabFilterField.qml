@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // The overview's filter field: a rounded, faintly filled text input with a
@@ -16,7 +17,15 @@ Rectangle {
     implicitWidth: 240
     implicitHeight: 36
     radius: 20
-    color: Qt.rgba(1, 1, 1, 0.1)
+    // The glass's body under the white fill: the hint stays readable over
+    // the darkened pages, whatever they show.
+    color: AppTheme.glassTint
+
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        color: Qt.rgba(1, 1, 1, 0.1)
+    }
 
     MaterialIcon {
         id: magnifier
@@ -54,7 +63,7 @@ Rectangle {
             visible: input.text === ""
             text: "Filter open tabs..."
             font.pixelSize: 13
-            color: "#64748B"
+            color: AppTheme.mutedText
             elide: Text.ElideRight
         }
     }

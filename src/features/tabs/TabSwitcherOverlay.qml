@@ -86,6 +86,7 @@ Item {
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "grid_view"
+                iconStyle: "round"
                 size: 24
                 color: "#00F2FE"
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import Nuvrela.Theme
 import Nuvrela.Widgets
 
 // One protection figure of the shield dialog: icon, value and label in a
@@ -46,7 +47,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: root.label
             textFormat: Text.PlainText
-            color: "#64748B"
+            color: AppTheme.mutedText
             font.pixelSize: 10
             elide: Text.ElideRight
         }

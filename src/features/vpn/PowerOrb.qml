@@ -99,6 +99,7 @@ Item {
             objectName: "vpnLockIcon"
             anchors.centerIn: parent
             name: root.connected ? "lock" : "lock_open"
+            iconStyle: "round"
             size: 40
             color: "black"
         }

@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "MessageBar.h"
 #include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 
@@ -231,6 +232,23 @@ private:
         QVERIFY2(unringed.isEmpty(), "a focused control shows no focus ring (listed above)");
     }
 
+    QRectF sceneRect(QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+    // A long message at the bottom of the window; the content of the
+    // screen ends above it.
+    void verifyAboveMessageBar(QQuickItem *content)
+    {
+        MessageBar::instance()->show(u"Your sign-in can't be saved on this computer because no keychain is available. "
+                                     "You will need to sign in again the next time you start the browser."_qs,
+                                     60000);
+        QQuickItem *bar = item(u"messageBar"_qs);
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->opacity() == 1.0);
+        QTRY_VERIFY2(sceneRect(content).bottom() <= sceneRect(bar).top(),
+                     qPrintable(u"content ends at %1, the bar starts at %2"_qs.arg(sceneRect(content).bottom())
+                                    .arg(sceneRect(bar).top())));
+    }
+
     bool waitShown(const QString &name)
     {
         return QTest::qWaitFor(
@@ -251,12 +269,48 @@ private Q_SLOTS:
         QVERIFY(m_app.waitForLoginScreen());
     }
 
+    // The tree a screen reader walks (the one the AT-SPI bridge serves),
+    // from the application down: the window and the login form's controls
+    // with their roles and names.
+    void treeFromTheApplication()
+    {
+        QTest::qWait(700); // the entrance
+        QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(app);
+        QList<QPair<QAccessible::Role, QString>> found;
+        const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+            if (!node || depth > 60)
+                return;
+            const QString name = node->text(QAccessible::Name);
+            if (!name.isEmpty())
+                found.append({node->role(), name});
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(app, 0);
+        QVERIFY2(app->childCount() > 0, "the application lists no window");
+        for (const auto &wanted :
+             QList<QPair<QAccessible::Role, QString>>{{QAccessible::EditableText, u"Email Address"_qs},
+                                                      {QAccessible::EditableText, u"Password"_qs},
+                                                      {QAccessible::Button, u"LAUNCH HYPERBROWSER"_qs},
+                                                      {QAccessible::Button, u"Continue with Google (In-App)"_qs},
+                                                      {QAccessible::Link, u"Create a Nuvrela ID Account"_qs}})
+            QVERIFY2(found.contains(wanted), qPrintable(wanted.second));
+    }
+
     void accountScreens()
     {
         QTest::qWait(700); // the entrance
         verifyNamed("login");
         verifyKeyboardReach(item(u"loginScreen"_qs), "login");
         m_app.screenshot(u"fidelity-login"_qs);
+
+        // The card moves up out of the message bar's way.
+        verifyAboveMessageBar(item(u"accountPanel"_qs));
+        parkPointer();
+        QTest::qWait(300);
+        m_app.screenshot(u"fidelity-login-message-bar"_qs);
+        MessageBar::instance()->hide();
 
         click(item(u"signupLink"_qs));
         QVERIFY(waitShown(u"signupScreen"_qs));
@@ -297,7 +351,32 @@ private Q_SLOTS:
         QTest::qWait(1200); // the dashboard's entrance
         verifyNamed("shell with dashboard");
         verifyKeyboardReach(item(u"browserShellScreen"_qs), "shell with dashboard");
+        m_app.window()->activeFocusItem()->setFocus(false);
+        parkPointer();
         m_app.screenshot(u"fidelity-dashboard"_qs);
+
+        // Each statistic keeps its value on one line.
+        QQuickItem *stats = item(u"statsCard"_qs);
+        QVERIFY(stats);
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *value =
+                ShellFixture::findItem(ShellFixture::findItem(stats, u"stat:%1"_qs.arg(i)), u"statValue"_qs);
+            QVERIFY(value);
+            QCOMPARE(value->property("lineCount").toInt(), 1);
+            QVERIFY2(!value->property("truncated").toBool(), qPrintable(value->property("text").toString()));
+        }
+
+        // The page scrolls above the message bar, never under it.
+        verifyAboveMessageBar(item(u"dashboardScroller"_qs));
+        QQuickItem *scroller = item(u"dashboardScroller"_qs);
+        // Scrolled to its end: the insight card and the cards under it lie
+        // above the bar.
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", std::max<qreal>(0, end));
+        QTest::qWait(300);
+        m_app.screenshot(u"fidelity-dashboard-insight-and-message-bar"_qs);
+        MessageBar::instance()->hide();
+        scroller->setProperty("contentY", 0);
     }
 
     void panelsDrawerAndDialogs_data()
@@ -322,6 +401,9 @@ private Q_SLOTS:
         QVERIFY(waitShown(shown));
         QTest::qWait(700); // entrances
         verifyNamed(QTest::currentDataTag());
+        // A panel's title is shown whole in its header.
+        if (QQuickItem *title = ShellFixture::findItem(item(shown), u"panelTitle"_qs))
+            QVERIFY2(!title->property("truncated").toBool(), qPrintable(title->property("text").toString()));
         m_app.screenshot(u"fidelity-"_qs + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QVERIFY(shell->setProperty(flag.constData(), false));
         QVERIFY(QTest::qWaitFor([&] {

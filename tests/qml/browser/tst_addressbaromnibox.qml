@@ -100,7 +100,8 @@ Item {
         function test_blankTabShowsHint() {
             compare(field().text, "");
             compare(field().placeholderText, "Search or enter address...");
-            compare(field().placeholderTextColor, AppTheme.dimText);
+            // Readable as text (4.5:1), lighter than the dim glyphs.
+            compare(field().placeholderTextColor, AppTheme.subtleText);
             verify(!bar.suggestionsShown);
         }
 

@@ -162,9 +162,17 @@ Item {
             const glass = createGlass({ fillOpacity: 0.0 });
             wait(100);
             const image = grabImage(glass);
+            // The glass's dark body lets the blur through faintly: judged
+            // against the panel's own far sides.
             const nearEdge = image.pixel(glass.width / 2 - 8, glass.height / 2);
-            verify(nearEdge.r > 0.15 && nearEdge.r < 0.85, "blurred edge is grey, got " + nearEdge.r);
             const farLeft = image.pixel(20, glass.height / 2);
+            const farRight = image.pixel(glass.width - 20, glass.height / 2);
+            verify(farRight.r - farLeft.r > 0.05, "the backdrop shows through, " + farLeft.r + " to " + farRight.r);
+            // One tint over black as over white: the backdrop moves it by a
+            // tenth at most.
+            verify(farRight.r - farLeft.r < 0.1, "one tint, " + farLeft.r + " to " + farRight.r);
+            verify(nearEdge.r > farLeft.r + 0.01 && nearEdge.r < farRight.r - 0.01,
+                   "blurred edge is between the sides, got " + nearEdge.r);
             verify(farLeft.r < 0.2, "far from the edge stays dark, got " + farLeft.r);
         }
 

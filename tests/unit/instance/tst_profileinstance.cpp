@@ -165,6 +165,24 @@ private Q_SLOTS:
         QTRY_COMPARE(requests.size(), 2);
     }
 
+    // A free profile is taken without an owner to ask; a held one is not,
+    // and the later start then hands over through claim().
+    void freeProfileIsTakenWithoutAsking()
+    {
+        QTemporaryDir root;
+        const QString profile = root.filePath(u"profile"_qs);
+        ProfileInstance owner(profile);
+        QVERIFY(owner.claimIfFree());
+        QVERIFY(QFileInfo::exists(owner.lockFilePath()));
+        owner.listen();
+
+        ProfileInstance second(profile);
+        QVERIFY(!second.claimIfFree());
+        QFuture<Outcome> later = laterStart(profile, {u"a.test"_qs});
+        QTRY_VERIFY_WITH_TIMEOUT(later.isFinished(), 30000);
+        QCOMPARE(later.result(), Outcome::HandedOff);
+    }
+
     void ownerInAnotherProcessGetsTheAddresses()
     {
         QTemporaryDir root;
