@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
+#include "AccountSpace.h"
 #include "AmbientClock.h"
 #include "AppConfig.h"
 #include "AppTheme.h"
@@ -101,6 +102,8 @@ AppServices::~AppServices()
     m_rootComponent.reset();
     m_engine.reset();
     MessageBar::setInstance(nullptr);
+    AccountSpace::setInstance(nullptr);
+    m_accounts.reset();
     TabListNotifier::setInstance(nullptr);
     WindowController::setInstance(nullptr);
     AppConfig::setInstance(nullptr);
@@ -198,48 +201,36 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         // than an empty window.
         m_window->waitUntilReadyToShow(WindowOptions{}, {});
         ProcessClock::trace("window");
-        connect(m_window->window(), &QQuickWindow::afterRendering, this,
-                [] { ProcessClock::trace("first-frame-rendered"); },
-                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
-        connect(m_window->window(), &QQuickWindow::frameSwapped, this,
-                [] { ProcessClock::trace("first-frame-swapped"); },
-                Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        connect(
+            m_window->window(), &QQuickWindow::afterRendering, this,
+            [] { ProcessClock::trace("first-frame-rendered"); },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        connect(
+            m_window->window(), &QQuickWindow::frameSwapped, this, [] { ProcessClock::trace("first-frame-swapped"); },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     } catch (const StartupException &e) {
         fail(e.error());
         return done;
     }
 
     // Step 4: the hosted authentication client with the session store, then
-    // step 5: the local database, then step 6: the application root. The
-    // root's files are read and compiled while the keychain answers; its
-    // objects are made once the database is open.
+    // step 6: the application root. The root's files are read and compiled
+    // while the keychain answers. Each account's database lives in its own
+    // folder, so it opens once the signed-in user is known (AccountSpace),
+    // and the first screen does not wait for it.
     QFuture<void> authentication = initializeAuthentication();
     loadRootComponent();
     authentication
         .then(this,
               [this, options, promise, fail] {
                   ProcessClock::trace("authentication");
-                  LocalDatabase::initialize(m_config->dataDir())
-                      .then(this,
-                            [this, options, promise](const OpenReport &report) {
-                                ProcessClock::trace("database");
-                                runApplicationRoot(options);
-                                if (!report.keptCorruptFile.isEmpty())
-                                    m_messages->show(
-                                        QStringLiteral("Your browsing data could not be read, so a new, empty store "
-                                                       "was started. The damaged file was kept as %1")
-                                            .arg(report.keptCorruptFile),
-                                        12000);
-                                promise->finish();
-                            })
-                      .onFailed(this, [fail](const StartupException &e) { fail(e.error()); })
-                      .onFailed(this,
-                                [fail](const DatabaseError &e) {
-                                    fail({QStringLiteral("local database"), e.message()});
-                                })
-                      .onFailed(this, [fail] {
-                          fail({QStringLiteral("local database"), QStringLiteral("unknown error")});
-                      });
+                  try {
+                      runApplicationRoot(options);
+                  } catch (const StartupException &e) {
+                      fail(e.error());
+                      return;
+                  }
+                  promise->finish();
               })
         .onFailed(this, [fail] {
             fail({QStringLiteral("authentication client"), QStringLiteral("unknown error")});
@@ -268,6 +259,13 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     routerProvider();
     m_tabs = std::make_unique<TabListNotifier>(nullptr);
     TabListNotifier::setInstance(m_tabs.get());
+    m_accounts = std::make_unique<AccountSpace>(m_config->profileDir(), m_tabs.get());
+    AccountSpace::setInstance(m_accounts.get());
+    connect(m_accounts.get(), &AccountSpace::opened, this,
+            [](const QString &, const QString &) { ProcessClock::trace("database"); });
+    connect(m_accounts.get(), &AccountSpace::failed, this,
+            [this](const QString &message) { m_messages->show(message, 12000); });
+    m_accounts->follow(authNotifierProvider());
     openStartTabs(options.startUrls);
     openInNewTabs(std::exchange(m_handedOver, {}));
     reportDropped(std::exchange(m_droppedBeforeShown, 0));

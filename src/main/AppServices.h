@@ -13,6 +13,7 @@ class QQuickWindow;
 
 namespace nuvrela {
 
+class AccountSpace;
 class AppConfig;
 class MessageBar;
 class TabListNotifier;
@@ -21,8 +22,8 @@ class WindowController;
 // How the browser was asked to start.
 struct StartupOptions
 {
-    QString profileDir;        // empty: the platform's per-application data folder
-    QStringList startUrls;     // opened as the start tabs, first one active
+    QString profileDir;    // empty: the platform's per-application data folder
+    QStringList startUrls; // opened as the start tabs, first one active
     bool exitAfterFirstFrame = false;
 };
 
@@ -55,6 +56,7 @@ public:
     TabListNotifier *tabs() const { return m_tabs.get(); }
     WindowController *window() const { return m_window.get(); }
     MessageBar *messages() const { return m_messages.get(); }
+    AccountSpace *accounts() const { return m_accounts.get(); }
     QQmlEngine *engine() const { return m_engine.get(); }
     QQuickWindow *rootWindow() const;
 
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<AppConfig> m_config;
     std::unique_ptr<MessageBar> m_messages;
     std::unique_ptr<TabListNotifier> m_tabs;
+    std::unique_ptr<AccountSpace> m_accounts;
     std::unique_ptr<WindowController> m_window;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQmlComponent> m_rootComponent;

@@ -1,13 +1,18 @@
 import QtQuick
 import Nuvrela.Splash
+import Nuvrela.Browser
 
 // Route "/": the start-up splash, then the browser shell. The shell is read
-// and built hidden beneath the splash once the splash is on screen, so the
-// pages of the open tabs are already loading while it plays.
+// and built hidden beneath the splash once the splash is on screen and the
+// signed-in account's storage is open, so the pages of the open tabs are
+// already loading while it plays. When the account leaves, its shell goes
+// at once, pages and all.
 Item {
     id: root
 
     property bool showSplash: true
+    // One frame of the splash has been shown.
+    property bool splashShown: !showSplash
     readonly property Item shell: shellLoader.item
 
     objectName: "shellWithSplash"
@@ -15,7 +20,7 @@ Item {
     Loader {
         id: shellLoader
         anchors.fill: parent
-        active: false
+        active: root.splashShown && AccountSpace.ready
         visible: !root.showSplash
         source: Qt.resolvedUrl("../Browser/BrowserShellScreen.qml")
         onLoaded: item.objectName = "browserShellScreen"
@@ -33,14 +38,9 @@ Item {
     // One frame of the splash first, then the shell.
     Connections {
         target: root.Window.window
-        enabled: !shellLoader.active
+        enabled: !root.splashShown
         function onFrameSwapped() {
-            shellLoader.active = true;
+            root.splashShown = true;
         }
-    }
-
-    Component.onCompleted: {
-        if (!root.showSplash)
-            shellLoader.active = true;
     }
 }

@@ -1,3 +1,4 @@
+#include "AccountSpace.h"
 #include "ShellFixture.h"
 
 #include "MessageBar.h"
@@ -24,8 +25,7 @@ public:
     RecoveryE2ETest(StartupOptions options)
         : m_app(options)
         , m_profile(options.profileDir)
-    {
-    }
+    {}
 
 private Q_SLOTS:
     void startsWithAFreshStoreAndKeepsTheDamagedFile()
@@ -39,15 +39,20 @@ private Q_SLOTS:
         QTRY_VERIFY(view->isVisible() && view->opacity() == 1.0);
         m_app.screenshot(u"recovery-message"_qs);
 
-        const QStringList kept = QDir(m_profile).entryList({u"default.sqlite.corrupt-*"_qs}, QDir::Files);
+        // The profile's older database went to the first account, whose
+        // folder now keeps the damaged copy beside a fresh store.
+        const QString account = m_app.services().accounts()->accountDir();
+        QVERIFY(account.startsWith(m_profile + u"/accounts/"_qs));
+        QVERIFY(!QFile::exists(QDir(m_profile).filePath(u"default.sqlite"_qs)));
+        const QStringList kept = QDir(account).entryList({u"default.sqlite.corrupt-*"_qs}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QVERIFY(bar->text().contains(kept.first()));
-        QFile keptFile(QDir(m_profile).filePath(kept.first()));
+        QFile keptFile(QDir(account).filePath(kept.first()));
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), garbage);
 
         // The fresh store works.
-        QVERIFY(QFile::exists(QDir(m_profile).filePath(u"default.sqlite"_qs)));
+        QVERIFY(QFile::exists(QDir(account).filePath(u"default.sqlite"_qs)));
         QCOMPARE(m_app.tabs().count(), 1);
     }
 

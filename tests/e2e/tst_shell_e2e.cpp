@@ -1,9 +1,10 @@
+#include "AccountSpace.h"
 #include "AwaitFuture.h"
-#include "ShellFixture.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
-#include "WebViewController.h"
+#include "ShellFixture.h"
 #include "WebProfileHolder.h"
+#include "WebViewController.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -19,8 +20,8 @@ using namespace nuvrela::test;
 namespace {
 QByteArray page(const QByteArray &title, const QByteArray &body = {})
 {
-    return "<!doctype html><html><head>" + (title.isNull() ? QByteArray() : "<title>" + title + "</title>")
-           + "</head><body style='background:#123'>" + body + "</body></html>";
+    return "<!doctype html><html><head>" + (title.isNull() ? QByteArray() : "<title>" + title + "</title>") +
+           "</head><body style='background:#123'>" + body + "</body></html>";
 }
 } // namespace
 
@@ -33,8 +34,7 @@ public:
     explicit ShellE2ETest(StartupOptions options)
         : m_app(std::move(options))
         , m_home(qEnvironmentVariable("HOME"))
-    {
-    }
+    {}
 
 private:
     // Opens `path` of the page server in the active tab and waits for it.
@@ -93,7 +93,8 @@ private Q_SLOTS:
                     readonly property color background: Material.background
                     readonly property color foreground: Material.foreground
                 }
-            )", QUrl(u"qrc:/test/StyleProbe.qml"_qs));
+            )",
+                          QUrl(u"qrc:/test/StyleProbe.qml"_qs));
             std::unique_ptr<QObject> style(probe.create());
             QVERIFY2(style, qPrintable(probe.errorString()));
             QVERIFY(style->property("dark").toBool());
@@ -106,14 +107,17 @@ private Q_SLOTS:
         // once the shell has been on show for a moment: the browsing profile
         // and the tab page's component are ready for the first page.
         QQmlEngine *engine = m_app.services().engine();
-        auto *holder = engine->singletonInstance<WebProfileHolder *>(
-            qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder"));
+        auto *holder =
+            engine->singletonInstance<WebProfileHolder *>(qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder"));
         QVERIFY(holder);
         QTRY_VERIFY_WITH_TIMEOUT(holder->currentProfile(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            auto *prepared = qvariant_cast<QQmlComponent *>(m_app.item(u"browserShellScreen"_qs)->property("preparedPage"));
-            return prepared && prepared->isReady();
-        }(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                auto *prepared =
+                    qvariant_cast<QQmlComponent *>(m_app.item(u"browserShellScreen"_qs)->property("preparedPage"));
+                return prepared && prepared->isReady();
+            }(),
+            20000);
         QVERIFY(!m_app.webPage(id));
     }
 
@@ -327,8 +331,9 @@ private Q_SLOTS:
         }
         QVERIFY2(written.isEmpty(), qPrintable(written.join(u", "_qs)));
         const QString profile = m_app.services().config()->profileDir();
-        QVERIFY2(QDir(profile).exists(u"webengine"_qs),
-                 qPrintable(QDir(profile).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u", "_qs)));
+        const QString account = m_app.services().accounts()->accountDir();
+        QVERIFY2(account.startsWith(profile + u"/accounts/"_qs) && QDir(account).exists(u"webengine"_qs),
+                 qPrintable(account));
 
         // ...and the driver's cache is not moved into the profile, where
         // every fresh profile would compile every shader again.

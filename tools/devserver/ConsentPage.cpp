@@ -18,7 +18,10 @@ QString page(const QString &title, const QString &content)
                "label{display:block;font-size:13px;margin:16px 0 6px}"
                "input[type=email]{box-sizing:border-box;width:100%;padding:10px;border-radius:8px;"
                "border:1px solid #334155;background:#1e293b;color:#f8fafc;font-size:14px}"
-               ".row{display:flex;gap:8px;margin-top:18px}"
+               // Continue comes first in the form, so Enter in the field continues
+               // (a form's Enter presses its first submit button); it is drawn
+               // on the right all the same.
+               ".row{display:flex;flex-direction:row-reverse;gap:8px;margin-top:18px}"
                "button{flex:1;padding:10px;border-radius:8px;border:0;font-size:14px;cursor:pointer}"
                "#continue{background:#00f2fe;color:#000;font-weight:600}#cancel{background:#1e293b;color:#f8fafc}"
                ".error{color:#ff007f}</style></head><body><main>") +
@@ -46,8 +49,8 @@ QString ConsentPage::render(const QString &stateId, const QString &provider, con
         email.toHtmlEscaped() +
         QStringLiteral(
             "\"><div class=\"row\">"
-            "<button type=\"submit\" id=\"cancel\" name=\"action\" value=\"cancel\" formnovalidate>Cancel</button>"
             "<button type=\"submit\" id=\"continue\" name=\"action\" value=\"continue\">Continue</button>"
+            "<button type=\"submit\" id=\"cancel\" name=\"action\" value=\"cancel\" formnovalidate>Cancel</button>"
             "</div></form>");
     return page(QStringLiteral("Sign in with ") + providerName, content);
 }

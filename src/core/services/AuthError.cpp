@@ -26,6 +26,21 @@ QString AuthError::toString() const
            (code.isEmpty() ? QStringLiteral("null") : code) + QLatin1Char(')');
 }
 
+QString AuthError::plainMessage() const
+{
+    if (isRetryable() && status == 0)
+        return QStringLiteral("The authentication server could not be reached. Check the connection and try again.");
+    if (isRetryable())
+        return QStringLiteral("The authentication server is unavailable right now. Try again in a moment.");
+    if (name == QLatin1String("AuthSessionMissingError"))
+        return QStringLiteral("Your session has ended. Sign in again.");
+    const QString text = message.trimmed();
+    if (text.isEmpty())
+        return status > 0 ? QStringLiteral("The authentication server refused the request (HTTP %1).").arg(status)
+                          : QStringLiteral("Signing in failed. Try again.");
+    return text;
+}
+
 AuthError AuthError::make(const QString &name, const QString &message, int status, const QString &code)
 {
     AuthError error;

@@ -18,6 +18,10 @@ public:
     // "AuthApiError(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)"
     QString toString() const;
 
+    // What a person is told: the service's own message when it gave one, a
+    // plain sentence otherwise; a service that was not reached says so.
+    QString plainMessage() const;
+
     // Network failures and 5xx answers are worth another attempt; 4xx are not.
     bool isRetryable() const { return name == QLatin1String("AuthRetryableFetchError"); }
 

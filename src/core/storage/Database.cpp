@@ -15,8 +15,7 @@ namespace nuvrela {
 
 Database::Database()
     : m_worker(std::make_unique<DatabaseWorker>())
-{
-}
+{}
 
 Database::~Database() = default;
 
@@ -35,8 +34,8 @@ template <typename T, typename Work> QFuture<T> Database::run(Work work)
         } catch (const DatabaseError &error) {
             promise->setException(error);
         } catch (const std::exception &error) {
-            promise->setException(DatabaseError(DatabaseError::Kind::Sqlite,
-                                                u"Database operation failed: "_s % QString::fromLocal8Bit(error.what())));
+            promise->setException(DatabaseError(DatabaseError::Kind::Sqlite, u"Database operation failed: "_s %
+                                                                                 QString::fromLocal8Bit(error.what())));
         } catch (...) {
             promise->setException(DatabaseError(DatabaseError::Kind::Sqlite, u"Database operation failed"_s));
         }
@@ -48,6 +47,15 @@ template <typename T, typename Work> QFuture<T> Database::run(Work work)
 QFuture<OpenReport> Database::open(const QString &directory)
 {
     return run<OpenReport>([directory](SqliteConnection &c) { return c.open(directory); });
+}
+
+QFuture<void> Database::release(std::shared_ptr<Database> database)
+{
+    Database *raw = database.get();
+    auto last = std::make_shared<std::shared_ptr<Database>>(std::move(database));
+    // The worker sees the last owner go inside this task and lets its thread
+    // finish by itself instead of joining it.
+    return raw->run<void>([last](SqliteConnection &) { last->reset(); });
 }
 
 QFuture<HistoryItem> Database::putHistoryItem(HistoryItem item)

@@ -44,6 +44,11 @@ public:
     // marked failed.
     QFuture<OpenReport> open(const QString &directory);
 
+    // Drops `database` (the last reference) on its own worker thread once
+    // the requests made before have run; the file is closed after them.
+    // The future finishes when that last reference is gone.
+    static QFuture<void> release(std::shared_ptr<Database> database);
+
     // Stores a record. A record carrying autoIncrementId gets the next free
     // id; one whose uuid (key for settings) belongs to another record
     // replaces it. The future yields the stored record with its id.
@@ -69,8 +74,7 @@ public:
     // case (every visit when it is empty), continuing after `after` (the
     // last row of the previous page; nothing for the first page). Each page
     // is one short query, whatever the size of the history.
-    QFuture<QList<HistoryItem>> filteredHistoryPage(const QString &filter, std::optional<HistoryItem> after,
-                                                    int limit);
+    QFuture<QList<HistoryItem>> filteredHistoryPage(const QString &filter, std::optional<HistoryItem> after, int limit);
     QFuture<void> clearHistory();
 
     // The bookmark with exactly this url (case-sensitive) and the lowest id.

@@ -32,8 +32,7 @@ Holder &holder()
 
 DatabaseError alreadyInitialized()
 {
-    return DatabaseError(DatabaseError::Kind::AlreadyInitialized,
-                         u"LocalDatabase.db has already been initialized"_s);
+    return DatabaseError(DatabaseError::Kind::AlreadyInitialized, u"LocalDatabase.db has already been initialized"_s);
 }
 
 } // namespace
@@ -86,6 +85,23 @@ bool LocalDatabase::isInitialized()
     Holder &h = holder();
     std::lock_guard lock(h.mutex);
     return h.database != nullptr;
+}
+
+QFuture<void> LocalDatabase::close()
+{
+    std::shared_ptr<Database> closing;
+    {
+        Holder &h = holder();
+        std::lock_guard lock(h.mutex);
+        if (h.state == HolderState::Opening)
+            return QtFuture::makeExceptionalFuture(
+                DatabaseError(DatabaseError::Kind::Sqlite, u"LocalDatabase.db is still opening"_s));
+        closing = std::move(h.database);
+        h.state = HolderState::Unset;
+    }
+    if (!closing)
+        return QtFuture::makeReadyFuture();
+    return Database::release(std::move(closing));
 }
 
 void LocalDatabase::resetForTesting()

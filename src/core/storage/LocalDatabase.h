@@ -28,6 +28,12 @@ public:
     static Database &db();
     static bool isInitialized();
 
+    // Forgets the open database, so another one can be initialized (the
+    // next account's). Requests made before still run, on the database's own
+    // thread, which then closes the file; the future finishes once the last
+    // of them has run. Nothing waits on the calling thread.
+    static QFuture<void> close();
+
     // Closes the database (after its pending requests) and forgets it, so a
     // test can initialize again. Not for the application.
     static void resetForTesting();

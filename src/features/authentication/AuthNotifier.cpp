@@ -42,7 +42,7 @@ QFuture<void> AuthNotifier::runAuthCall(QFuture<AuthResponse> call)
     promise->start();
     call.then(this, [this, promise](const AuthResponse &response) {
         if (!response.ok()) {
-            setState(m_state.copyWith(AuthStatus::error, response.error->toString()));
+            setState(m_state.copyWith(AuthStatus::error, response.error->plainMessage()));
         } else if (!response.session && m_state.status() == AuthStatus::authenticating) {
             // Accepted but not signed in (the address must be confirmed
             // first): no change event will follow, so settle here.
@@ -74,7 +74,7 @@ QFuture<void> AuthNotifier::logout()
         if (response.ok())
             setState(AuthState(AuthStatus::unauthenticated));
         else
-            setState(m_state.copyWith(AuthStatus::error, response.error->toString()));
+            setState(m_state.copyWith(AuthStatus::error, response.error->plainMessage()));
         promise->finish();
     });
     return promise->future();

@@ -26,6 +26,7 @@ Item {
         id: modalState
         objectName: "googleAuthModalState"
         onSucceeded: root.success()
+        onDismissed: root.close()
     }
 
     BackdropBlur {

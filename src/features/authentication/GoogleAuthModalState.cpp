@@ -31,9 +31,9 @@ bool GoogleAuthModalState::isRedirectTarget(const QUrl &url, const QUrl &target)
     if (!url.isValid() || !target.isValid())
         return false;
     const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    return url.scheme().compare(target.scheme(), Qt::CaseInsensitive) == 0
-           && url.host().compare(target.host(), Qt::CaseInsensitive) == 0
-           && url.port(defaultPort) == target.port(defaultPort) && url.path() == target.path();
+    return url.scheme().compare(target.scheme(), Qt::CaseInsensitive) == 0 &&
+           url.host().compare(target.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(defaultPort) == target.port(defaultPort) && url.path() == target.path();
 }
 
 GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, const QUrl &target,
@@ -42,8 +42,8 @@ GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, con
     if (!isRedirectTarget(url, target))
         return {};
     const QString text = url.toString(QUrl::FullyEncoded);
-    if (!text.contains(QLatin1String("access_token=")) && !text.contains(QLatin1String("code="))
-        && !text.contains(QLatin1String("#access_token")))
+    if (!text.contains(QLatin1String("error=")) && !text.contains(QLatin1String("access_token=")) &&
+        !text.contains(QLatin1String("code=")) && !text.contains(QLatin1String("#access_token")))
         return {};
     // A fragment carries its parameters like a query: read it as one.
     QString asQuery = text;
@@ -63,6 +63,8 @@ GoogleAuthModalState::Decision GoogleAuthModalState::decide(const QUrl &url, con
         return {Action::SetSession, *refreshToken};
     if (code)
         return {Action::ExchangeCode, *code};
+    if (value(QStringLiteral("error")))
+        return {Action::Dismiss, {}};
     return {};
 }
 
@@ -107,9 +109,18 @@ void GoogleAuthModalState::checkUrl(const QUrl &url)
     if (!authClient)
         return;
     const Decision decision = decide(url, m_redirectTarget, authClient->settings().authFlowType);
+    if (decision.action == Action::None || m_successReported)
+        return;
+    if (decision.action == Action::Dismiss) {
+        Q_EMIT dismissed();
+        return;
+    }
+    if (m_inFlight.contains(decision.value))
+        return;
     QFuture<AuthResponse> call;
     switch (decision.action) {
     case Action::None:
+    case Action::Dismiss:
         return;
     case Action::SetSession:
         call = authClient->setSession(decision.value);
@@ -118,8 +129,11 @@ void GoogleAuthModalState::checkUrl(const QUrl &url)
         call = authClient->exchangeCodeForSession(decision.value);
         break;
     }
-    // A failure changes nothing: the window stays on the page it shows.
-    call.then(this, [this](const AuthResponse &response) {
+    m_inFlight.insert(decision.value);
+    // A failure changes nothing: the window stays on the page it shows, and
+    // a later report of the same result may try again.
+    call.then(this, [this, value = decision.value](const AuthResponse &response) {
+        m_inFlight.remove(value);
         if (!response.ok() || m_successReported)
             return;
         m_successReported = true;

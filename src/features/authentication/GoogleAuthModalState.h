@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -27,7 +28,7 @@ class GoogleAuthModalState : public QObject
     Q_PROPERTY(QUrl redirectTarget READ redirectTarget WRITE setRedirectTarget NOTIFY redirectTargetChanged)
 
 public:
-    enum class Action { None, SetSession, ExchangeCode };
+    enum class Action { None, SetSession, ExchangeCode, Dismiss };
     // What an address asks for, with the refresh token or the code.
     struct Decision
     {
@@ -43,8 +44,9 @@ public:
     // is exchanged (tokens there would be whoever's tokens they are, not the
     // answer to this window's request); in the implicit flow tokens (in the
     // query, or in the fragment read as a query) set the session from the
-    // refresh token, else a code is exchanged. Anything else, or any address
-    // that is not the redirect target, calls for nothing.
+    // refresh token, else a code is exchanged. An "error" parameter (the user
+    // declined or the provider refused) dismisses the window. Anything else,
+    // or any address that is not the redirect target, calls for nothing.
     static Decision decide(const QUrl &url, const QUrl &target,
                            SupabaseSettings::FlowType flow = SupabaseSettings::FlowType::Pkce);
     // The engine's default user agent without the toolkit's own product
@@ -71,12 +73,19 @@ Q_SIGNALS:
     void redirectTargetChanged();
     // At most once per window: a session has been established.
     void succeeded();
+    // The sign-in ended without a session (declined on the consent page):
+    // the window should close.
+    void dismissed();
 
 private:
     SupabaseAuthClient *client() const;
 
     bool m_isLoading = true;
     bool m_successReported = false;
+    // Codes and tokens being exchanged now: the start and the end of one
+    // page load both report the same address, and a code is spent by its
+    // first exchange.
+    QSet<QString> m_inFlight;
     QUrl m_redirectTarget;
     QPointer<SupabaseAuthClient> m_client;
 };

@@ -22,7 +22,7 @@ void LoginScreenState::startGoogleLogin()
     authNotifierProvider()->getGoogleAuthUrl().then(this, [this](const AuthResponse &response) {
         if (!response.ok()) {
             if (MessageBar *bar = MessageBar::instance())
-                bar->showOn(failureColor, tr("Failed to initialize Google Sign-In: ") + response.error->toString());
+                bar->showOn(failureColor, tr("Failed to initialize Google Sign-In: ") + response.error->plainMessage());
             return;
         }
         m_googleAuthUrl = response.url;

@@ -28,7 +28,17 @@ QString SignInGate::gate(AuthStatus status)
 
 bool SignInGate::needsRebuild(const AuthState &previous, const AuthState &next)
 {
-    return previous.status() != next.status() || userId(previous) != userId(next);
+    const bool wasIn = previous.status() == AuthStatus::authenticated;
+    const bool isIn = next.status() == AuthStatus::authenticated;
+    if (wasIn != isIn)
+        return true;
+    if (isIn)
+        return userId(previous) != userId(next);
+    // Signed out all along (a sign-in or sign-up running or failing): the
+    // screen shown keeps what was typed. Only a sign-up that now waits for
+    // its address to be confirmed leads to a fresh login page, which says so.
+    return next.status() == AuthStatus::unauthenticated && next.notice() &&
+           previous.status() != AuthStatus::unauthenticated;
 }
 
 bool SignInGate::apply(const AuthState &state)

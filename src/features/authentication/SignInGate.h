@@ -17,10 +17,12 @@ class AuthNotifier;
 // "/" lets only a signed-in user through to the browser and sends everyone
 // else to "/login". The root view shows what the gate decides.
 //
-// The table is built anew (a fresh page stack starting at "/") when the
-// status changes or a different user is signed in. A state that keeps the
-// status and the user, such as the periodic renewal of the session, leaves
-// the pages alone, so open pages keep their input and history.
+// The table is built anew (a fresh page stack starting at "/") when the user
+// signs in or out or a different user is signed in. A state that keeps the
+// user signed in, such as the periodic renewal of the session, leaves the
+// pages alone, so open pages keep their input and history; so does a
+// sign-in or sign-up that runs or fails, so the login or sign-up screen
+// keeps what was typed and shows why it failed.
 class SignInGate : public QObject
 {
     Q_OBJECT

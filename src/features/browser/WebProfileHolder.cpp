@@ -1,14 +1,31 @@
 #include "WebProfileHolder.h"
 
+#include <QList>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace nuvrela {
 
+namespace {
+struct Storage
+{
+    QString storagePath;
+    QString cachePath;
+    QList<QPointer<WebProfileHolder>> holders;
+};
+
+Storage &storage()
+{
+    static Storage instance;
+    return instance;
+}
+} // namespace
+
 WebProfileHolder::WebProfileHolder(QQmlEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
 {
+    storage().holders.append(this);
 }
 
 WebProfileHolder *WebProfileHolder::create(QQmlEngine *engine, QJSEngine *)
@@ -22,21 +39,77 @@ const char *WebProfileHolder::profileSourceUrl()
     return "qrc:/qt/qml/Nuvrela/Browser/web/BrowsingProfile.qml";
 }
 
-QObject *WebProfileHolder::profile()
+const char *WebProfileHolder::signInProfileSourceUrl()
 {
-    if (m_profile || !m_engine)
-        return m_profile;
-    QQmlComponent component(m_engine, QUrl(QString::fromLatin1(profileSourceUrl())));
-    QObject *made = component.create();
+    return "qrc:/qt/qml/Nuvrela/Browser/web/SignInProfile.qml";
+}
+
+void WebProfileHolder::useStorage(const QString &storagePath, const QString &cachePath)
+{
+    storage().storagePath = storagePath;
+    storage().cachePath = cachePath;
+}
+
+QString WebProfileHolder::storagePath()
+{
+    return storage().storagePath;
+}
+
+QString WebProfileHolder::cachePath()
+{
+    return storage().cachePath;
+}
+
+void WebProfileHolder::releaseProfiles()
+{
+    storage().holders.removeAll(nullptr);
+    for (const QPointer<WebProfileHolder> &holder : std::as_const(storage().holders))
+        holder->releaseProfile();
+}
+
+void WebProfileHolder::releaseProfile()
+{
+    QObject *profile = m_profile;
+    m_profile.clear();
+    // Posted after the deletion of the pages that used it, so no page
+    // outlives its profile.
+    if (profile)
+        profile->deleteLater();
+}
+
+QObject *WebProfileHolder::make(const char *source, const QVariantMap &properties)
+{
+    QQmlComponent component(m_engine, QUrl(QString::fromLatin1(source)));
+    QObject *made = component.createWithInitialProperties(properties);
     if (!made) {
-        qWarning("nuvrela: the browsing profile could not be made: %s", qPrintable(component.errorString()));
+        qWarning("nuvrela: a browsing profile could not be made: %s", qPrintable(component.errorString()));
         return nullptr;
     }
     made->setParent(this);
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
-    m_profile = made;
-    Q_EMIT profileCreated(made);
+    return made;
+}
+
+QObject *WebProfileHolder::profile()
+{
+    if (m_profile || !m_engine)
+        return m_profile;
+    if (storage().storagePath.isEmpty()) {
+        qWarning("nuvrela: a page asked for the browsing profile while no account's storage is in use");
+        return nullptr;
+    }
+    m_profile = make(profileSourceUrl(), {{QStringLiteral("persistentStoragePath"), storage().storagePath},
+                                          {QStringLiteral("cachePath"), storage().cachePath}});
+    if (m_profile)
+        Q_EMIT profileCreated(m_profile);
     return m_profile;
+}
+
+QObject *WebProfileHolder::signInProfile()
+{
+    if (!m_signInProfile && m_engine)
+        m_signInProfile = make(signInProfileSourceUrl(), {});
+    return m_signInProfile;
 }
 
 } // namespace nuvrela

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -9,10 +10,13 @@ class QJSEngine;
 
 namespace nuvrela {
 
-// Owns the one browsing profile (storage, cache, cookies, downloads) that the
-// tab pages, the Google sign-in window, the downloads code and the settings'
-// clearing share. The profile is a web engine object described in
-// web/BrowsingProfile.qml and made on first use, so nothing here links the
+// Owns the browsing profile (storage, cache, cookies, downloads) of the
+// signed-in account, which the tab pages, the downloads code and the
+// settings' clearing share, and the private profile of the Google sign-in
+// window, which keeps nothing on disk (nobody is signed in yet, so nothing
+// it sees may land in an account's storage or in the next person's).
+// Profiles are web engine objects described in web/BrowsingProfile.qml and
+// web/SignInProfile.qml and made on first use, so nothing here links the
 // engine and nothing loads it before a page needs it.
 class WebProfileHolder : public QObject
 {
@@ -32,19 +36,38 @@ public:
     // a property, so a binding on it never re-evaluates.
     Q_INVOKABLE QObject *profile();
 
+    // The Google sign-in window's profile, made by the first caller and kept
+    // for the next window.
+    Q_INVOKABLE QObject *signInProfile();
+
     QObject *currentProfile() const { return m_profile; }
+
+    // Where the next browsing profile keeps its storage and cache: the
+    // signed-in account's folders. Set before a page asks for the profile.
+    static void useStorage(const QString &storagePath, const QString &cachePath);
+    static QString storagePath();
+    static QString cachePath();
+    // Drops every holder's browsing profile once the events already posted
+    // have run (the deletion of the closing pages among them); the next
+    // call to profile() makes a new one with the storage then in use.
+    static void releaseProfiles();
 
     // Where the profile's description lives (a plain resource, not a module
     // type, so importing Nuvrela.Browser never loads the engine).
     static const char *profileSourceUrl();
+    static const char *signInProfileSourceUrl();
 
 Q_SIGNALS:
     // Emitted once, right after the profile is made, before anyone uses it.
     void profileCreated(QObject *profile);
 
 private:
+    QObject *make(const char *source, const QVariantMap &properties);
+    void releaseProfile();
+
     QQmlEngine *m_engine;
     QPointer<QObject> m_profile;
+    QPointer<QObject> m_signInProfile;
 };
 
 } // namespace nuvrela

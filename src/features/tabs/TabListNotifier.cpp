@@ -59,6 +59,22 @@ void TabListNotifier::closeTab(const QString &id)
     addTab();
 }
 
+void TabListNotifier::replaceTabs(const QList<TabItem> &tabs, const QString &activeId)
+{
+    const QString previousActive = activeTab().id();
+    if (!m_tabs.isEmpty()) {
+        beginRemoveRows({}, 0, count() - 1);
+        m_tabs.clear();
+        endRemoveRows();
+    }
+    const QList<TabItem> next = tabs.isEmpty() ? QList<TabItem>{TabItem::create()} : tabs;
+    beginInsertRows({}, 0, int(next.size()) - 1);
+    m_tabs = next;
+    endInsertRows();
+    m_activeTabId = indexOf(activeId) >= 0 ? activeId : m_tabs.first().id();
+    publish(previousActive);
+}
+
 void TabListNotifier::updateTab(const QString &id, const std::function<TabItem(const TabItem &)> &change)
 {
     const int row = indexOf(id);

@@ -47,6 +47,10 @@ public:
     Q_INVOKABLE void closeTab(const QString &id);
     void updateTab(const QString &id, const std::function<TabItem(const TabItem &)> &change);
     void updateTab(const QString &id, const TabItem::Change &change);
+    // Puts `tabs` in place of every open tab, `activeId` active (the first
+    // when it is not among them); an empty list leaves one blank tab. Rows
+    // are removed and inserted, never reset.
+    void replaceTabs(const QList<TabItem> &tabs, const QString &activeId);
 
     const QList<TabItem> &tabs() const { return m_tabs; }
     int count() const { return int(m_tabs.size()); }

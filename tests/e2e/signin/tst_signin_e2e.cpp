@@ -133,7 +133,7 @@ private Q_SLOTS:
         m_app.screenshot(u"signin-shell"_qs);
     }
 
-    void exitAndLogoutLeadsToAFreshLoginAndTheTabsSurvive()
+    void exitAndLogoutClosesThePagesAndSigningBackInBringsThemBack()
     {
         QVERIFY(m_app.shellShown());
         QVERIFY(m_app.openAndWait(m_pages.url(u"/one.html"_qs), u"Page One"_qs));
@@ -155,7 +155,10 @@ private Q_SLOTS:
         // A fresh login screen: empty fields.
         QCOMPARE(fieldText(u"loginScreen"_qs, u"emailField"_qs), QString());
         QCOMPARE(fieldText(u"loginScreen"_qs, u"passwordField"_qs), QString());
-        QCOMPARE(m_app.tabs().count(), before.size());
+        // Every page of the account is closed: one blank tab is left.
+        QCOMPARE(m_app.tabs().count(), 1);
+        QCOMPARE(m_app.tabs().activeTab().url(), TabItem::blankUrl);
+        QVERIFY(!m_app.webPage(active));
 
         type(u"loginScreen"_qs, u"emailField"_qs, m_email);
         type(u"loginScreen"_qs, u"passwordField"_qs, ShellFixture::password);
@@ -171,25 +174,74 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_pages.requestCount(u"/one.html"_qs) > loadsOfOne, 30000);
     }
 
-    void wrongPasswordShowsTheServiceMessage()
+    // A wrong password: the service's own words, and the login screen keeps
+    // the typed address (the same screen, not a fresh one).
+    void wrongPasswordKeepsTheAddressAndShowsTheServiceMessage()
     {
         authNotifierProvider()->logout();
         QVERIFY(m_app.waitForLoginScreen());
         settle();
+        QQuickItem *screen = m_app.item(u"loginScreen"_qs);
+        const int generation = routerProvider()->generation();
         type(u"loginScreen"_qs, u"emailField"_qs, m_email);
         type(u"loginScreen"_qs, u"passwordField"_qs, u"not-the-password"_qs);
         MessageBar *bar = m_app.services().messages();
         bar->hide();
         click(within(u"loginScreen"_qs, u"loginSubmit"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->text().contains(u"Invalid login credentials"_qs), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->text() == u"Invalid login credentials"_qs, 30000);
         QCOMPARE(bar->background(), QColor::fromRgba(0xFFFF5252));
-        QVERIFY(m_app.waitForLoginScreen());
+        QCOMPARE(authNotifierProvider()->statusName(), u"error"_qs);
+        QCOMPARE(routerProvider()->generation(), generation);
+        QCOMPARE(m_app.item(u"loginScreen"_qs), screen);
+        QCOMPARE(fieldText(u"loginScreen"_qs, u"emailField"_qs), m_email);
         QQuickItem *view = m_app.item(u"messageBar"_qs);
         QTRY_VERIFY(view->isVisible() && view->opacity() == 1.0);
-        m_app.screenshot(u"signin-wrong-password"_qs);
-        QCOMPARE(authNotifierProvider()->statusName(), u"error"_qs);
-        // The fresh login screen works again.
+        m_app.screenshot(u"accounts-wrong-password"_qs);
+        // The screen works again.
         QTRY_VERIFY(!within(u"loginScreen"_qs, u"busySpinner"_qs)->isVisible());
+    }
+
+    // Signing up with an address already registered: the sign-up screen
+    // stays with everything typed and says why.
+    void duplicateSignupKeepsTheForm()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        click(within(u"loginScreen"_qs, u"signupLink"_qs));
+        QTRY_VERIFY(m_app.item(u"signupScreen"_qs) && m_app.item(u"signupScreen"_qs)->isVisible());
+        settle();
+        type(u"signupScreen"_qs, u"displayNameField"_qs, u"Ada Again"_qs);
+        type(u"signupScreen"_qs, u"emailField"_qs, m_email);
+        type(u"signupScreen"_qs, u"passwordField"_qs, ShellFixture::password);
+        MessageBar *bar = m_app.services().messages();
+        bar->hide();
+        click(within(u"signupScreen"_qs, u"signupSubmit"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->text() == u"User already registered"_qs, 30000);
+        QTRY_VERIFY(m_app.item(u"signupScreen"_qs) && m_app.item(u"signupScreen"_qs)->isVisible());
+        QCOMPARE(fieldText(u"signupScreen"_qs, u"displayNameField"_qs), u"Ada Again"_qs);
+        QCOMPARE(fieldText(u"signupScreen"_qs, u"emailField"_qs), m_email);
+        QTest::qWait(400);
+        m_app.screenshot(u"accounts-duplicate-signup"_qs);
+        click(within(u"signupScreen"_qs, u"signinLink"_qs));
+        QVERIFY(m_app.waitForLoginScreen());
+    }
+
+    // Cancel on the consent page closes the window the first time.
+    void googleCancelClosesTheWindow()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        settle();
+        click(within(u"loginScreen"_qs, u"googleButton"_qs));
+        QQuickItem *modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = m_app.item(u"googleAuthModal"_qs)) && modal->isVisible(), 30000);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = ShellFixture::findItem(modal, u"googleWebView"_qs)), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Sign in with Google"_qs, 30000);
+        QVERIFY(QMetaObject::invokeMethod(view, "runJavaScript",
+                                          Q_ARG(QString, u"document.getElementById('cancel').click();"_qs)));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.item(u"googleAuthModal"_qs), 30000);
+        QVERIFY(m_app.waitForLoginScreen());
+        QVERIFY(!authNotifierProvider()->isAuthenticated());
+        m_app.screenshot(u"accounts-google-cancelled"_qs);
     }
 
     void googleButtonOpensTheConsentPageAndContinueEndsInTheShell()
@@ -206,20 +258,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!state->property("isLoading").toBool(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Sign in with Google"_qs, 30000);
         QVERIFY(!ShellFixture::findItem(modal, u"googleProgress"_qs)->isVisible());
-        // The window uses the browsing profile, whose agent is a desktop
-        // browser's on this engine, without the toolkit's token.
+        // The window keeps nothing on disk (nobody is signed in yet), and its
+        // agent is a desktop browser's on this engine, without the toolkit's
+        // token.
         QObject *profile = view->property("profile").value<QObject *>();
         QVERIFY(profile);
-        QCOMPARE(profile->property("storageName").toString(), u"Default"_qs);
+        QVERIFY(profile->property("offTheRecord").toBool());
         const QString agent = profile->property("httpUserAgent").toString();
         QVERIFY2(agent.contains(u"Chrome/"_qs) && !agent.contains(u"QtWebEngine"_qs), qPrintable(agent));
         QTest::qWait(500);
-        m_app.screenshot(u"signin-google"_qs);
+        m_app.screenshot(u"accounts-google-consent"_qs);
 
-        QVERIFY(QMetaObject::invokeMethod(
-            view, "runJavaScript",
-            Q_ARG(QString, u"document.getElementById('email').value = 'google-e2e@example.com';"
-                           "document.getElementById('continue').click();"_qs)));
+        // Enter in the e-mail field continues.
+        view->forceActiveFocus();
+        QTRY_VERIFY(view->hasActiveFocus());
+        QTest::qWait(300);
+        QVERIFY(QMetaObject::invokeMethod(view, "runJavaScript",
+                                          Q_ARG(QString, u"document.getElementById('email').focus();"_qs)));
+        QTest::qWait(300);
+        for (const char c : QByteArrayLiteral("google-e2e@example.com"))
+            QTest::keyClick(m_app.window(), c);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
         QVERIFY(m_app.waitForShell());
         QCOMPARE(authNotifierProvider()->userEmail(), u"google-e2e@example.com"_qs);
         QVERIFY(!m_app.item(u"googleAuthModal"_qs));

@@ -47,12 +47,12 @@ struct Accounts
         client = std::make_unique<SupabaseAuthClient>();
         QObject::connect(client.get(), &SupabaseAuthClient::authStateChanged,
                          [this, secrets](const AuthStateChange &change) {
-            events.append(change);
-            if (change.session) {
-                secrets->insert(change.session->accessToken());
-                secrets->insert(change.session->refreshToken());
-            }
-        });
+                             events.append(change);
+                             if (change.session) {
+                                 secrets->insert(change.session->accessToken());
+                                 secrets->insert(change.session->refreshToken());
+                             }
+                         });
         SupabaseSettings settings;
         settings.url = server.projectUrl();
         settings.anonKey = server.anonKey();
@@ -188,8 +188,7 @@ void AuthDevServerTest::loginFailureThenSecondTry()
 
     await(accounts.notifier->login(email, QStringLiteral("wrong-password")));
     QCOMPARE(accounts.notifier->state().status(), AuthStatus::error);
-    const QString message =
-        QStringLiteral("AuthApiError(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)");
+    const QString message = QStringLiteral("Invalid login credentials");
     QCOMPARE(accounts.notifier->errorMessageText(), message);
 
     accounts.states.clear();
@@ -277,7 +276,8 @@ void AuthDevServerTest::failedSignOutStillSignsOut()
     QCOMPARE(accounts.states.size(), 2);
     QCOMPARE(accounts.states.at(0).status(), AuthStatus::unauthenticated);
     QCOMPARE(accounts.states.at(1).status(), AuthStatus::error);
-    QVERIFY(accounts.notifier->errorMessageText().startsWith(QStringLiteral("AuthRetryableFetchError(")));
+    QVERIFY(accounts.notifier->errorMessageText().startsWith(
+        QStringLiteral("The authentication server could not be reached")));
     QVERIFY(!accounts.client->currentSession());
     QVERIFY(!await(accounts.storage->hasAccessToken()));
 }

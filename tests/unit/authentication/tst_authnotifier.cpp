@@ -182,8 +182,7 @@ void AuthNotifierTest::loginFailureThenSecondTry()
     QCOMPARE(failing.size(), 2);
     QCOMPARE(failing.at(0).status(), AuthStatus::authenticating);
     QCOMPARE(failing.at(1).status(), AuthStatus::error);
-    const QString message =
-        QStringLiteral("AuthApiError(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)");
+    const QString message = QStringLiteral("Invalid login credentials");
     QCOMPARE(m_notifier->state().errorMessage(), std::optional<QString>(message));
     QCOMPARE(m_notifier->errorMessageText(), message);
     QVERIFY(m_notifier->hasError());
@@ -272,7 +271,7 @@ void AuthNotifierTest::signup()
     const auto calls = m_server->requestsTo("/api/v1/auth/signup");
     if (expectedBearer.isEmpty()) {
         QVERIFY(calls.isEmpty());
-        QVERIFY(m_notifier->errorMessageText().contains(QStringLiteral("weak_password")));
+        QVERIFY(m_notifier->errorMessageText().startsWith(QStringLiteral("Password should be")));
         return;
     }
     QCOMPARE(calls.size(), 1); // failures are not retried
@@ -318,7 +317,8 @@ void AuthNotifierTest::logout()
     if (logoutStatus == 204)
         QCOMPARE(m_notifier->state(), AuthState(AuthStatus::unauthenticated));
     else
-        QVERIFY(m_notifier->errorMessageText().contains(QStringLiteral("statusCode: 500")));
+        QCOMPARE(m_notifier->errorMessageText(),
+                 QStringLiteral("The authentication server is unavailable right now. Try again in a moment."));
 }
 
 void AuthNotifierTest::googleAuthUrl()

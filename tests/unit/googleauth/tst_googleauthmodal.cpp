@@ -63,7 +63,10 @@ private Q_SLOTS:
             << t + u"?error_code=bad_oauth_state"_qs << false << Action::None << QString();
         QTest::newRow("nothing at all") << t << false << Action::None << QString();
         QTest::newRow("refused sign-in") << t + u"?error=access_denied#error=access_denied&sb="_qs << false
-                                         << Action::None << QString();
+                                         << Action::Dismiss << QString();
+        QTest::newRow("declined, in the fragment only")
+            << t + u"#error=access_denied&error_description=The%20user%20declined"_qs << false << Action::Dismiss
+            << QString();
         QTest::newRow("upper-case scheme")
             << u"http://127.0.0.1:3000/auth/callback?code=k"_qs.replace(u"http"_qs, u"HTTP"_qs) << false
             << Action::ExchangeCode << u"k"_qs;
@@ -133,7 +136,7 @@ private Q_SLOTS:
     }
 
     // Both reports of one page (load start and load end) carry the code:
-    // the first exchange succeeds, the second finds the code spent.
+    // it is exchanged once, and success is reported once.
     void codeExchangedOnceAndSuccessReportedOnce()
     {
         QVERIFY(await(m_client->getOAuthSignInUrl(u"google"_qs, kTarget)).ok());
@@ -150,12 +153,14 @@ private Q_SLOTS:
         state.setRedirectTarget(kTarget);
         QSignalSpy succeeded(&state, &GoogleAuthModalState::succeeded);
         const QUrl page(kTarget.toString() + u"?code=good"_qs);
+        QVERIFY(state.interceptNavigation(page));
         state.loadStarted(page);
         state.loadFinished(page);
-        QTRY_COMPARE(exchanges, 2);
         QTRY_COMPARE(succeeded.count(), 1);
+        state.loadFinished(page);
         QTest::qWait(50);
         QCOMPARE(succeeded.count(), 1);
+        QCOMPARE(exchanges, 1);
         QCOMPARE(m_client->currentSession()->accessToken(), u"access-g"_qs);
     }
 
@@ -207,6 +212,24 @@ private Q_SLOTS:
         }
         QCOMPARE(m_server->requestsTo("/auth/v1/token").first().json().value(u"refresh_token"_qs).toString(),
                  u"r-from-fragment"_qs);
+    }
+
+    // Cancel on the consent page sends the user back to the redirect target
+    // with an error: the window closes on that first report, and nothing is
+    // asked of the service.
+    void declinedSignInDismissesTheWindow()
+    {
+        GoogleAuthModalState state;
+        state.setClient(m_client.get());
+        state.setRedirectTarget(kTarget);
+        QSignalSpy dismissed(&state, &GoogleAuthModalState::dismissed);
+        QSignalSpy succeeded(&state, &GoogleAuthModalState::succeeded);
+        const QUrl page(kTarget.toString() + u"#error=access_denied&error_code=access_denied&sb="_qs);
+        QVERIFY(state.interceptNavigation(page));
+        QCOMPARE(dismissed.count(), 1);
+        QTest::qWait(50);
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(succeeded.count(), 0);
     }
 
     void otherPagesAreNotIntercepted()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void badAnswersBecomeErrors_data();
     void badAnswersBecomeErrors();
     void unreachableServiceIsAnError();
+    void errorsSpeakPlainly_data();
+    void errorsSpeakPlainly();
     void silentServiceEndsInIdleTimeout();
     void signUp_data();
     void signUp();
@@ -281,6 +283,58 @@ void SupabaseAuthClientTest::unreachableServiceIsAnError()
     QCOMPARE(response.error->name, QStringLiteral("AuthRetryableFetchError"));
     QCOMPARE(response.error->status, 0);
     QVERIFY(response.error->isRetryable());
+    QCOMPARE(response.error->plainMessage(),
+             QStringLiteral("The authentication server could not be reached. Check the connection and try again."));
+}
+
+// What the account screens say for each kind of answer: the service's own
+// message, never the debug form with status and code.
+void SupabaseAuthClientTest::errorsSpeakPlainly_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("versionHeader");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("wrong password") << 400 << TestSessions::error("invalid_credentials", "Invalid login credentials")
+                                    << true << QStringLiteral("Invalid login credentials");
+    QTest::newRow("address already registered")
+        << 422 << TestSessions::error("user_already_exists", "User already registered") << true
+        << QStringLiteral("User already registered");
+    QTest::newRow("legacy body")
+        << 400 << QByteArray(R"({"code":400,"error_code":"email_not_confirmed","msg":"Email not confirmed"})") << false
+        << QStringLiteral("Email not confirmed");
+    QTest::newRow("weak password")
+        << 422
+        << QByteArray(
+               R"({"code":"weak_password","message":"Password should be at least 6 characters.","weak_password":{"reasons":["length"]}})")
+        << true << QStringLiteral("Password should be at least 6 characters.");
+    QTest::newRow("rate limit") << 429 << TestSessions::error("over_request_rate_limit", "Request rate limit reached")
+                                << true << QStringLiteral("Request rate limit reached");
+    QTest::newRow("gateway, wrong key") << 401 << QByteArray(R"({"message":"Invalid API key","hint":"Double check"})")
+                                        << false << QStringLiteral("Invalid API key");
+    QTest::newRow("message of spaces") << 400 << QByteArray(R"({"code":"x","message":"   "})") << true
+                                       << QStringLiteral("The authentication server refused the request (HTTP 400).");
+    QTest::newRow("server error") << 503 << QByteArray("{}") << false
+                                  << QStringLiteral(
+                                         "The authentication server is unavailable right now. Try again in a moment.");
+    QTest::newRow("not JSON") << 400 << QByteArray("<html>oops</html>") << false
+                              << QStringLiteral("Unexpected answer from the authentication service");
+}
+
+void SupabaseAuthClientTest::errorsSpeakPlainly()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, versionHeader);
+    QFETCH(QString, message);
+
+    NuvrelaLocalStorage storage(QStringLiteral("test"), QStringLiteral("plain"));
+    SupabaseAuthClient *client = newClient(&storage);
+    m_answers.push_back(versionHeader ? versioned(status, body) : ScriptedHttpServer::json(status, body));
+    const AuthResponse response = signIn(client);
+    QVERIFY(!response.ok());
+    QCOMPARE(response.error->plainMessage(), message);
 }
 
 // A service that accepts the connection and never answers: the call fails with a

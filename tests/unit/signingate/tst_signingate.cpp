@@ -64,7 +64,7 @@ private Q_SLOTS:
     // Each row: the states published one after another (the gate starts
     // with the first), whether each later one rebuilt the table, and where
     // the last table lands.
-    void rebuildsOnlyWhenStatusOrUserChanges_data()
+    void rebuildsOnlyWhenSignedInOrUserChanges_data()
     {
         QTest::addColumn<QString>("states");
         QTest::addColumn<QString>("rebuilds");
@@ -75,16 +75,19 @@ private Q_SLOTS:
         QTest::newRow("same user, record updated") << u"in:a, in:a:new@example.com"_qs << u"0"_qs << u"/"_qs;
         QTest::newRow("a different user signs in") << u"in:a, in:b"_qs << u"1"_qs << u"/"_qs;
         QTest::newRow("Google sign-in reported twice") << u"busy, in:g, in:g"_qs << u"10"_qs << u"/"_qs;
-        QTest::newRow("login succeeds") << u"unauth, busy, in:a"_qs << u"11"_qs << u"/"_qs;
-        QTest::newRow("login fails") << u"unauth, busy, error"_qs << u"11"_qs << u"/login"_qs;
-        QTest::newRow("second failure, same message") << u"error, busy, error"_qs << u"11"_qs << u"/login"_qs;
+        QTest::newRow("login succeeds") << u"unauth, busy, in:a"_qs << u"01"_qs << u"/"_qs;
+        QTest::newRow("login fails") << u"unauth, busy, error"_qs << u"00"_qs << u"/login"_qs;
+        QTest::newRow("second failure, same message") << u"error, busy, error"_qs << u"00"_qs << u"/login"_qs;
         QTest::newRow("sign-out") << u"in:a, unauth"_qs << u"1"_qs << u"/login"_qs;
-        QTest::newRow("failed sign-out") << u"in:a, unauth, error:a"_qs << u"11"_qs << u"/login"_qs;
-        QTest::newRow("sign-up waits for confirmation") << u"unauth, busy, notice"_qs << u"11"_qs << u"/login"_qs;
-        QTest::newRow("sign-out, then another user") << u"in:a, unauth, busy, in:b"_qs << u"111"_qs << u"/"_qs;
+        QTest::newRow("failed sign-out") << u"in:a, unauth, error:a"_qs << u"10"_qs << u"/login"_qs;
+        QTest::newRow("sign-up waits for confirmation") << u"unauth, busy, notice"_qs << u"01"_qs << u"/login"_qs;
+        QTest::newRow("sign-up refused, then sign-in")
+            << u"unauth, busy, error, busy, in:a"_qs << u"0001"_qs << u"/"_qs;
+        QTest::newRow("sign-out fails while signed in") << u"in:a, error:a"_qs << u"1"_qs << u"/login"_qs;
+        QTest::newRow("sign-out, then another user") << u"in:a, unauth, busy, in:b"_qs << u"101"_qs << u"/"_qs;
     }
 
-    void rebuildsOnlyWhenStatusOrUserChanges()
+    void rebuildsOnlyWhenSignedInOrUserChanges()
     {
         QFETCH(QString, states);
         QFETCH(QString, rebuilds);

@@ -12,7 +12,7 @@ WebEngineView {
     required property GoogleAuthModalState modalState
 
     objectName: "googleWebView"
-    profile: WebProfileHolder.profile()
+    profile: WebProfileHolder.signInProfile()
 
     // Nothing listens on the redirect target: the address is read here and
     // the request never leaves, so no error page is shown.

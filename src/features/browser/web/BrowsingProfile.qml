@@ -1,15 +1,13 @@
 import QtQml
 import QtWebEngine
-import Nuvrela.Config
 import Nuvrela.Panels
 
-// The one persistent browsing profile. Made by WebProfileHolder on first use;
-// its storage and cache live in the browser's profile folder.
+// The signed-in account's persistent browsing profile. Made by
+// WebProfileHolder on first use, with its storage and cache in the account's
+// folder (given as the initial persistentStoragePath and cachePath).
 WebEngineProfile {
     storageName: "Default"
     offTheRecord: false
-    persistentStoragePath: AppConfig.webEngineStoragePath
-    cachePath: AppConfig.webEngineCachePath
     httpCacheType: WebEngineProfile.DiskHttpCache
     persistentCookiesPolicy: WebEngineProfile.AllowPersistentCookies
 
