@@ -22,8 +22,7 @@ QString envOr(const char *name, const QSettings &file, const QString &key, const
 
 AppConfig::AppConfig(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 void AppConfig::load(const QString &profileDir)
 {
@@ -31,14 +30,14 @@ void AppConfig::load(const QString &profileDir)
     const QSettings file(m_profileDir + QStringLiteral("/config.ini"), QSettings::IniFormat);
 
     // The defaults point at nuvrela-devserver on its default port.
-    m_supabaseUrl = QUrl(envOr("NUVRELA_SUPABASE_URL", file, QStringLiteral("supabase/url"),
-                               QStringLiteral("http://127.0.0.1:54321")));
+    m_supabaseUrl = QUrl(
+        envOr("NUVRELA_SUPABASE_URL", file, QStringLiteral("supabase/url"), QStringLiteral("http://127.0.0.1:54321")));
     m_supabaseAnonKey = envOr("NUVRELA_SUPABASE_ANON_KEY", file, QStringLiteral("supabase/anonKey"), QString());
     m_apiBaseUrl = QUrl(envOr("NUVRELA_API_BASE_URL", file, QStringLiteral("api/baseUrl"),
                               QStringLiteral("http://127.0.0.1:54321/api/v1")));
     m_searchHost = envOr("NUVRELA_SEARCH_HOST", file, QStringLiteral("search/host"), QStringLiteral("www.google.com"));
-    m_oauthRedirectHost = envOr("NUVRELA_OAUTH_REDIRECT_HOST", file, QStringLiteral("oauth/redirectHost"),
-                                QStringLiteral("127.0.0.1"));
+    m_oauthRedirectHost =
+        envOr("NUVRELA_OAUTH_REDIRECT_HOST", file, QStringLiteral("oauth/redirectHost"), QStringLiteral("127.0.0.1"));
 
     // A list: space-separated in the environment (addresses hold no spaces),
     // comma-separated in the file.
@@ -66,21 +65,6 @@ QStringList AppConfig::withDefaultSpeedDials(const QStringList &urls)
             result[i] = url;
     }
     return result;
-}
-
-QString AppConfig::dataDir() const
-{
-    return m_profileDir;
-}
-
-QString AppConfig::webEngineStoragePath() const
-{
-    return m_profileDir + QStringLiteral("/webengine");
-}
-
-QString AppConfig::webEngineCachePath() const
-{
-    return m_profileDir + QStringLiteral("/cache/webengine");
 }
 
 QString AppConfig::settingsFile() const

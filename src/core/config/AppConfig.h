@@ -21,8 +21,6 @@ class AppConfig : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString profileDir READ profileDir CONSTANT)
     Q_PROPERTY(QString searchHost READ searchHost CONSTANT)
-    Q_PROPERTY(QString webEngineStoragePath READ webEngineStoragePath CONSTANT)
-    Q_PROPERTY(QString webEngineCachePath READ webEngineCachePath CONSTANT)
 
 public:
     // No default argument: QML would otherwise build its own instance
@@ -35,12 +33,7 @@ public:
     void load(const QString &profileDir);
 
     QString profileDir() const { return m_profileDir; }
-    QString dataDir() const;            // database and other records
-    QString webEngineStoragePath() const;
-    QString webEngineCachePath() const;
-    QUrl webEngineStorageUrl() const { return QUrl::fromLocalFile(webEngineStoragePath()); }
-    QUrl webEngineCacheUrl() const { return QUrl::fromLocalFile(webEngineCachePath()); }
-    QString settingsFile() const;       // QSettings INI file for ordinary preferences
+    QString settingsFile() const; // QSettings INI file for ordinary preferences
 
     QUrl supabaseUrl() const { return m_supabaseUrl; }
     QString supabaseAnonKey() const { return m_supabaseAnonKey; }

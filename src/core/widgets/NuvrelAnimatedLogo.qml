@@ -8,6 +8,9 @@ Item {
     id: root
 
     property real size: 84
+    // Holds both motions where they are (beneath a window that blurs what
+    // lies behind it, a still mark costs nothing).
+    property bool paused: false
 
     readonly property real extent: 1.4 * size
     readonly property alias ringRotation: ring.rotation
@@ -26,7 +29,8 @@ Item {
     // or its window minimised.
     AmbientTicker {
         id: ambient
-        running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Minimized
+        running: !root.paused && root.visible && root.Window.window !== null
+                 && root.Window.visibility !== Window.Minimized
     }
 
     // Layer 1: the orbital ring, one even clockwise turn every 12 s.

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AuthRepository.h"
+#include "ProcessClock.h"
 #include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 
@@ -13,6 +14,7 @@ namespace nuvrela {
 GoogleAuthModalState::GoogleAuthModalState(QObject *parent)
     : QObject(parent)
 {
+    ProcessClock::trace("google-window-made");
     const AppConfig *config = AppConfig::instance();
     m_redirectTarget =
         AuthRepository::googleRedirectUrl(config ? config->oauthRedirectHost() : QStringLiteral("127.0.0.1"));
@@ -83,12 +85,15 @@ SupabaseAuthClient *GoogleAuthModalState::client() const
 
 void GoogleAuthModalState::loadStarted(const QUrl &url)
 {
+    if (m_isLoading)
+        ProcessClock::trace("google-load-started");
     checkUrl(url);
 }
 
 void GoogleAuthModalState::loadFinished(const QUrl &url)
 {
     if (m_isLoading) {
+        ProcessClock::trace("google-load-finished");
         m_isLoading = false;
         Q_EMIT isLoadingChanged();
     }

@@ -46,6 +46,18 @@ AccountPage {
         id: screenState
     }
 
+    // Once the entrance has played, the web engine starts in the background
+    // for the Google sign-in window, so the window opens at once.
+    property QtObject engineWarmup: null
+    Timer {
+        interval: 1500
+        running: root.visible && root.engineWarmup === null
+        onTriggered: {
+            const warmup = Qt.createComponent(Qt.resolvedUrl("web/GoogleAuthWarmup.qml"));
+            root.engineWarmup = warmup.createObject(root);
+        }
+    }
+
     // The logo turns all the time, so it is drawn over the form rather than
     // kept with it; this leaves its room at the top.
     formOverlay: Entrance {
@@ -55,6 +67,8 @@ AccountPage {
         NuvrelAnimatedLogo {
             x: (parent.width - width) / 2
             size: 64
+            // The page lies still beneath the Google sign-in window.
+            paused: root.overlayActive
         }
     }
 

@@ -3,6 +3,7 @@
 #include "AuthNotifier.h"
 #include "AuthProviders.h"
 #include "MessageBar.h"
+#include "ProcessClock.h"
 
 namespace nuvrela {
 
@@ -19,6 +20,7 @@ void LoginScreenState::submit(const QString &email, const QString &password)
 
 void LoginScreenState::startGoogleLogin()
 {
+    ProcessClock::trace("google-click");
     authNotifierProvider()->getGoogleAuthUrl().then(this, [this](const AuthResponse &response) {
         if (!response.ok()) {
             if (MessageBar *bar = MessageBar::instance())

@@ -1,5 +1,7 @@
 #include "WebProfileHolder.h"
 
+#include "ProcessClock.h"
+
 #include <QList>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -107,8 +109,10 @@ QObject *WebProfileHolder::profile()
 
 QObject *WebProfileHolder::signInProfile()
 {
-    if (!m_signInProfile && m_engine)
+    if (!m_signInProfile && m_engine) {
         m_signInProfile = make(signInProfileSourceUrl(), {});
+        ProcessClock::trace("sign-in-profile-made");
+    }
     return m_signInProfile;
 }
 

@@ -4,6 +4,7 @@
 #include "BrowsingDataCleaner.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
+#include "WebProfileHolder.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -323,7 +324,7 @@ private Q_SLOTS:
         Database &db = LocalDatabase::db();
         await(db.clearHistory());
         openAndWait(u"/worker.html"_qs, u"Registered"_qs);
-        const QString storagePath = AppConfig::instance()->webEngineStoragePath();
+        const QString storagePath = WebProfileHolder::storagePath();
         QTRY_VERIFY_WITH_TIMEOUT(!BrowsingDataCleaner::serviceWorkerScripts(storagePath).isEmpty(), 30000);
         openAndWait(u"/keep.html"_qs, u"Kept"_qs);
         QTRY_COMPARE_WITH_TIMEOUT(await(db.allHistory()).size(), 2, 10000);
