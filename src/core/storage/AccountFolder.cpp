@@ -1,5 +1,7 @@
 #include "AccountFolder.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,10 +23,8 @@ bool moveInto(const QString &profileDir, const QString &relative, const QString 
     const QString from = QDir(profileDir).filePath(relative);
     const QString to = QDir(folder).filePath(relative);
     const QString parent = QFileInfo(to).absolutePath();
-    if (!QDir().mkpath(parent)) {
-        *error = u"cannot create %1"_s.arg(QDir::toNativeSeparators(parent));
+    if (!PrivateFiles::makeFolder(parent, error))
         return false;
-    }
     // A rename within one profile: never a copy.
     if (!QDir().rename(from, to)) {
         *error = u"cannot move %1 into %2"_s.arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(folder));
@@ -82,10 +82,8 @@ AccountFolder::Result AccountFolder::prepare(const QString &profileDir, const QS
         return result;
     }
     const QDir accounts(accountsDir(profileDir));
-    if (!QDir().mkpath(accounts.path())) {
-        result.error = u"cannot create %1"_s.arg(QDir::toNativeSeparators(accounts.path()));
+    if (!PrivateFiles::makeFolder(accounts.path(), &result.error))
         return result;
-    }
     const QString target = accounts.filePath(userId);
     const QString staging = accounts.filePath(kStagingPrefix + userId);
 
@@ -118,18 +116,14 @@ AccountFolder::Result AccountFolder::prepare(const QString &profileDir, const QS
     // has a folder already or another one's adoption is under way.
     const QStringList others = accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     if (others.isEmpty() && !legacyEntries(profileDir).isEmpty()) {
-        if (!QDir().mkpath(staging)) {
-            result.error = u"cannot create %1"_s.arg(QDir::toNativeSeparators(staging));
+        if (!PrivateFiles::makeFolder(staging, &result.error))
             return result;
-        }
         if (adoptInto(staging))
             result.path = target;
         return result;
     }
-    if (!QDir().mkpath(target)) {
-        result.error = u"cannot create %1"_s.arg(QDir::toNativeSeparators(target));
+    if (!PrivateFiles::makeFolder(target, &result.error))
         return result;
-    }
     result.path = target;
     return result;
 }

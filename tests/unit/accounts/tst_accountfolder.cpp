@@ -124,6 +124,7 @@ private Q_SLOTS:
             // the web storage did.
             const QDir staging(AccountFolder::accountsDir(root.path()) + u"/.adopting-"_qs + crashedAdoptionOf);
             QVERIFY(QDir().mkpath(staging.path()));
+            QVERIFY(QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             for (const QString name : {u"default.sqlite"_qs, u"default.sqlite-wal"_qs})
                 QVERIFY(QDir().rename(root.filePath(name), staging.filePath(name)));
         }
@@ -134,6 +135,11 @@ private Q_SLOTS:
             QVERIFY2(result.ok(), qPrintable(result.error));
             QCOMPARE(result.path, QDir(AccountFolder::accountsDir(root.path())).filePath(user));
             QVERIFY(QFileInfo(result.path).isDir());
+#ifdef Q_OS_UNIX
+            // Nobody else on the machine reads an account's browsing.
+            QCOMPARE(QFile::permissions(result.path) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                     QFile::Permissions());
+#endif
             seen += result.adopted ? u'1' : u'0';
         }
         QCOMPARE(seen, adopted);
