@@ -27,12 +27,6 @@ Rectangle {
     border.width: 1
     border.color: "#1FFFFFFF"
 
-    FocusRing {
-        control: box
-        shown: box.visualFocus
-        radius: root.radius + gap + border.width
-    }
-
     ComboBox {
         id: box
         objectName: root.objectName + "Box"
@@ -46,6 +40,18 @@ Rectangle {
         onActivated: index => root.chosen(root.options[index])
         Accessible.role: Accessible.ComboBox
         Accessible.name: root.accessibleName
+
+        // Around the whole box, not only the drop-down inside its margins;
+        // shown for keyboard focus (a click focuses the drop-down too).
+        FocusRing {
+            anchors.fill: undefined
+            x: -box.anchors.leftMargin - gap - border.width
+            y: -box.anchors.topMargin - gap - border.width
+            width: root.width + 2 * (gap + border.width)
+            height: root.height + 2 * (gap + border.width)
+            shown: box.visualFocus
+            radius: root.radius + gap + border.width
+        }
 
         background: Item {}
         contentItem: Text {

@@ -218,10 +218,10 @@ private:
             QQuickItem *focused = *reached;
             if (focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit"))
                 continue;
-            QQuickItem *ring = ShellFixture::findItem(control, u"focusRing"_qs);
-            // The ring is judged while its control has the focus.
+            // The ring is judged while its control has the focus; a control
+            // may hold the rings of others (a card and its close button).
             focused->forceActiveFocus(Qt::TabFocusReason);
-            if (!ring || !ring->isVisible())
+            if (!hasVisibleRing(control))
                 unringed.append(describe(control));
         }
         for (const QString &control : std::as_const(missed))
@@ -247,6 +247,14 @@ private:
         QTRY_VERIFY2(sceneRect(content).bottom() <= sceneRect(bar).top(),
                      qPrintable(u"content ends at %1, the bar starts at %2"_qs.arg(sceneRect(content).bottom())
                                     .arg(sceneRect(bar).top())));
+    }
+
+    static bool hasVisibleRing(QQuickItem *item)
+    {
+        if (item->objectName() == u"focusRing"_qs && item->isVisible())
+            return true;
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return hasVisibleRing(child); });
     }
 
     bool waitShown(const QString &name)
@@ -401,6 +409,9 @@ private Q_SLOTS:
         QVERIFY(waitShown(shown));
         QTest::qWait(700); // entrances
         verifyNamed(QTest::currentDataTag());
+        verifyKeyboardReach(item(shown), QTest::currentDataTag());
+        if (QQuickItem *focused = m_app.window()->activeFocusItem())
+            focused->setFocus(false);
         // A panel's title is shown whole in its header.
         if (QQuickItem *title = ShellFixture::findItem(item(shown), u"panelTitle"_qs))
             QVERIFY2(!title->property("truncated").toBool(), qPrintable(title->property("text").toString()));
