@@ -346,6 +346,10 @@ private Q_SLOTS:
         QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
         QVERIFY(QTest::qWaitFor(
             [&] { return second->property("text").toString() == u"Loading Privacy & Security Shield..."_qs; }, 5000));
+        QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
+        // Mid-change for the picture, if the machine is quick enough to
+        // catch it; the words are what is checked.
+        static_cast<void>(QTest::qWaitFor([&] { return second->opacity() >= 0.5; }, 1000));
         m_app.screenshot(u"fidelity-splash-stage-change"_qs);
         QCOMPARE(first->property("text").toString(), u"Initializing Nuvrela Engine..."_qs);
         QTRY_VERIFY(second->opacity() == 1.0 && first->opacity() == 0.0);
