@@ -89,7 +89,7 @@ for ((r = 1; r <= rounds; r++)); do
     [ -n "$ms" ] || die "the consent page was not painted (cold round $r)"
     cold+=("$ms")
     echo "cold round $r: consent page painted ${ms} ms after the click"
-    stop_tree "$pid"
+    stop_tree "$pid" || true
 done
 
 start_browser
@@ -107,7 +107,7 @@ for ((r = 1; r <= rounds; r++)); do
     echo "warm round $r: consent page painted ${ms} ms after the click"
     close_window
 done
-stop_tree "$pid"
+stop_tree "$pid" || true
 
 cold_median=$(median "${cold[@]}")
 warm_median=$(median "${warm[@]}")
