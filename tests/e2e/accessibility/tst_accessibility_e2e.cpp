@@ -249,6 +249,24 @@ private:
                                     .arg(sceneRect(bar).top())));
     }
 
+    // Role and name of every named node a screen reader finds, from the
+    // application down.
+    static QList<QPair<QAccessible::Role, QString>> accessibleTree()
+    {
+        QList<QPair<QAccessible::Role, QString>> found;
+        const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+            if (!node || depth > 60)
+                return;
+            const QString name = node->text(QAccessible::Name);
+            if (!name.isEmpty())
+                found.append({node->role(), name});
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(qApp), 0);
+        return found;
+    }
+
     static bool hasVisibleRing(QQuickItem *item)
     {
         if (item->objectName() == u"focusRing"_qs && item->isVisible())
@@ -285,18 +303,8 @@ private Q_SLOTS:
         QTest::qWait(700); // the entrance
         QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
         QVERIFY(app);
-        QList<QPair<QAccessible::Role, QString>> found;
-        const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
-            if (!node || depth > 60)
-                return;
-            const QString name = node->text(QAccessible::Name);
-            if (!name.isEmpty())
-                found.append({node->role(), name});
-            for (int i = 0; i < node->childCount(); ++i)
-                walk(node->child(i), depth + 1);
-        };
-        walk(app, 0);
         QVERIFY2(app->childCount() > 0, "the application lists no window");
+        const QList<QPair<QAccessible::Role, QString>> found = accessibleTree();
         for (const auto &wanted :
              QList<QPair<QAccessible::Role, QString>>{{QAccessible::EditableText, u"Email Address"_qs},
                                                       {QAccessible::EditableText, u"Password"_qs},
@@ -362,6 +370,26 @@ private Q_SLOTS:
         QVERIFY(waitShown(u"newTabDashboard"_qs));
         QTest::qWait(1200); // the dashboard's entrance
         verifyNamed("shell with dashboard");
+        // The tab strip, the window buttons, the toolbar with its address
+        // bar and the dashboard, as a screen reader lists them.
+        const QList<QPair<QAccessible::Role, QString>> tree = accessibleTree();
+        for (const auto &wanted :
+             QList<QPair<QAccessible::Role, QString>>{{QAccessible::PageTab, u"New Tab"_qs},
+                                                      {QAccessible::Button, u"New Tab"_qs},
+                                                      {QAccessible::Button, u"Tab Overview: 1 tab"_qs},
+                                                      {QAccessible::Button, u"Minimize"_qs},
+                                                      {QAccessible::Button, u"Close"_qs},
+                                                      {QAccessible::Button, u"Back"_qs},
+                                                      {QAccessible::Button, u"Reload"_qs},
+                                                      {QAccessible::EditableText, u"Address and search bar"_qs},
+                                                      {QAccessible::Button, u"Nuvrel AI"_qs},
+                                                      {QAccessible::Button, u"History"_qs},
+                                                      {QAccessible::Button, u"Nuvrel Main Menu"_qs},
+                                                      {QAccessible::Link, u"Import bookmarks now..."_qs},
+                                                      {QAccessible::EditableText, u"Search"_qs},
+                                                      {QAccessible::Button, u"GitHub"_qs},
+                                                      {QAccessible::Button, u"Protect Now"_qs}})
+            QVERIFY2(tree.contains(wanted), qPrintable(wanted.second));
         verifyKeyboardReach(item(u"browserShellScreen"_qs), "shell with dashboard");
         m_app.window()->activeFocusItem()->setFocus(false);
         parkPointer();
