@@ -6,9 +6,10 @@
 # /proc/<pid>/smaps_rollup (goals: ten tabs <= 0.75 x Chromium's, one tab
 # <= 0.65 x). The browser process's own share is shown beside the total.
 #
-# Environment: NUVRELA_BIN, CHROMIUM_BIN (default: chromium, installed on
-# demand), COUNTS="1 10", ROUNDS=1, SETTLE_SECONDS=20, DISPLAY (a private
-# Xvfb is started when unset).
+# Environment: NUVRELA_BIN, NUVRELA_ENV (extra NAME=value words for the
+# browser's environment, to compare settings), CHROMIUM_BIN (default:
+# chromium, installed on demand), COUNTS="1 10", ROUNDS=1, SETTLE_SECONDS=20,
+# DISPLAY (a private Xvfb is started when unset).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -80,7 +81,8 @@ echo "pages from http://127.0.0.1:$port, ${settle} s after the last page was fet
 for ((r = 1; r <= rounds; r++)); do
     for count in $counts; do
         runtime=$(mktemp -d "$scratch/runtime.XXXXXX"); chmod 700 "$runtime"
-        measure nuvrela "$count" "$r" env XDG_RUNTIME_DIR="$runtime" "$nuvrela" --profile "$(mktemp -d "$scratch/profile.XXXXXX")"
+        # shellcheck disable=SC2086
+        measure nuvrela "$count" "$r" env ${NUVRELA_ENV:-} XDG_RUNTIME_DIR="$runtime" "$nuvrela" --profile "$(mktemp -d "$scratch/profile.XXXXXX")"
         measure chromium "$count" "$r" "$chromium" "${sandbox[@]}" --user-data-dir="$(mktemp -d "$scratch/chromium.XXXXXX")" \
             --no-first-run --no-default-browser-check --password-store=basic --disable-sync --window-size=1280,800
     done

@@ -1,5 +1,6 @@
 #include "AppServices.h"
 #include "ProcessClock.h"
+#include "ProcessMemory.h"
 #include "ProfileInstance.h"
 #include "StartupException.h"
 #include "WindowController.h"
@@ -118,6 +119,7 @@ int main(int argc, char *argv[])
 {
     ProcessClock::markEntry();
     ProcessClock::trace("main");
+    ProcessMemory::limitAllocatorArenas();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
