@@ -48,7 +48,8 @@ stop_pid() {
     wait "$pid" 2>/dev/null || true
 }
 
-# Every descendant pid of $1 (not $1 itself), from /proc.
+# Every descendant pid of $1 (not $1 itself), from /proc. A process that ends
+# while the table is read is left out (awk then fails on its file).
 descendants_of() {
     local root=$1
     awk -v root="$root" '
@@ -62,7 +63,7 @@ descendants_of() {
             while (grew) { grew = 0
                 for (p in parent) if (!(p in found) && (parent[p] in found)) { found[p] = 1; grew = 1 } }
             for (p in found) if (p != root) print p
-        }' /proc/[0-9]*/stat 2>/dev/null
+        }' /proc/[0-9]*/stat 2>/dev/null || true
 }
 
 # Ends $1 and every process it started.
