@@ -1,6 +1,7 @@
 #include "WebProfileHolder.h"
 
 #include "ProcessClock.h"
+#include "WebEngineBridge.h"
 
 #include <QList>
 #include <QQmlComponent>
@@ -102,8 +103,11 @@ QObject *WebProfileHolder::profile()
     }
     m_profile = make(profileSourceUrl(), {{QStringLiteral("persistentStoragePath"), storage().storagePath},
                                           {QStringLiteral("cachePath"), storage().cachePath}});
-    if (m_profile)
+    if (m_profile) {
+        WebEngineBridge *bridge = WebEngineBridge::instance();
+        m_localFilesKeptApart = bridge && bridge->keepLocalFilesApart(m_profile);
         Q_EMIT profileCreated(m_profile);
+    }
     return m_profile;
 }
 

@@ -26,6 +26,10 @@ class WebProfileHolder : public QObject
 
     // The profile once made, else null; observing it never makes it.
     Q_PROPERTY(QObject *currentProfile READ currentProfile NOTIFY profileCreated FINAL)
+    // Whether the profile keeps pages from disk from reading other local
+    // files on its own; when it cannot (no engine plugin), the views refuse
+    // such pages every other local file instead.
+    Q_PROPERTY(bool localFilesKeptApart READ localFilesKeptApart NOTIFY profileCreated FINAL)
 
 public:
     explicit WebProfileHolder(QQmlEngine *engine, QObject *parent = nullptr);
@@ -41,6 +45,7 @@ public:
     Q_INVOKABLE QObject *signInProfile();
 
     QObject *currentProfile() const { return m_profile; }
+    bool localFilesKeptApart() const { return m_localFilesKeptApart; }
 
     // Where the next browsing profile keeps its storage and cache: the
     // signed-in account's folders. Set before a page asks for the profile.
@@ -68,6 +73,7 @@ private:
     QQmlEngine *m_engine;
     QPointer<QObject> m_profile;
     QPointer<QObject> m_signInProfile;
+    bool m_localFilesKeptApart = false;
 };
 
 } // namespace nuvrela

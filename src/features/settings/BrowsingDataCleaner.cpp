@@ -1,11 +1,11 @@
 #include "BrowsingDataCleaner.h"
 
 #include "LocalDatabase.h"
+#include "WebEngineBridge.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QVariant>
@@ -78,8 +78,9 @@ void BrowsingDataCleaner::clearDatabase()
         clearCookies();
         return;
     }
-    // The visited sites are read before the history goes; without them only
-    // the open pages' sites lose their storage.
+    // The visited sites are read before the history goes, and added to the
+    // sites the profile's storage holds data of, which are found on disk
+    // whatever the history remembers.
     LocalDatabase::db()
         .historyPage(0, visitsForOrigins)
         .then(this,
@@ -114,6 +115,17 @@ void BrowsingDataCleaner::clearCookies()
 }
 
 void BrowsingDataCleaner::clearSiteStorage()
+{
+    const QString storagePath = m_profile ? m_profile->property("persistentStoragePath").toString() : QString();
+    QtConcurrent::run([storagePath] {
+        return storedOrigins(storagePath);
+    }).then(this, [this](const QStringList &stored) {
+        m_origins = originsOf(m_origins + stored);
+        eraseSiteStorage();
+    });
+}
+
+void BrowsingDataCleaner::eraseSiteStorage()
 {
     if (m_origins.isEmpty()) {
         checkServiceWorkers();
@@ -260,6 +272,52 @@ QStringList BrowsingDataCleaner::originsOf(const QStringList &urls)
     return origins;
 }
 
+QStringList BrowsingDataCleaner::storedOrigins(const QString &storagePath)
+{
+    if (storagePath.isEmpty())
+        return {};
+    const QDir storage(storagePath);
+    QStringList urls;
+    // Databases live in folders named after their origin: "http_host_8080".
+    static const QRegularExpression folderName(
+        QStringLiteral("^(https?)_([A-Za-z0-9.\\-\\[\\]]+)_([0-9]+)(?:\\.indexeddb\\.(?:leveldb|blob))?$"));
+    for (const QString &area : {QStringLiteral("IndexedDB"), QStringLiteral("databases")}) {
+        const QStringList names = QDir(storage.filePath(area)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch match = folderName.match(name);
+            if (match.hasMatch())
+                urls.append(match.captured(1) + QStringLiteral("://") + match.captured(2) + QLatin1Char(':') +
+                            match.captured(3) + QLatin1Char('/'));
+        }
+    }
+    // Local storage and service workers keep their origins in the keys of
+    // their key-value stores ("META:<origin>", "_<origin>\0", "REG:<origin>/",
+    // "INITDATA_UNIQUE_ORIGIN:<origin>/"); their caches name it in an index.
+    static const QRegularExpression keyedOrigin(
+        QStringLiteral("(?:META:|_|REG:|REG_HAS_USER_DATA:|INITDATA_UNIQUE_ORIGIN:|\\x12.)(https?://"
+                       "[A-Za-z0-9.\\-\\[\\]]+(?::[0-9]{1,5})?)"));
+    constexpr qint64 largestFileRead = 16 * 1024 * 1024;
+    for (const QString &area : {QStringLiteral("Local Storage"), QStringLiteral("Service Worker/Database"),
+                                QStringLiteral("Service Worker/CacheStorage")}) {
+        QDirIterator it(storage.filePath(area), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            const bool keys = name.endsWith(QLatin1String(".log")) || name.endsWith(QLatin1String(".ldb")) ||
+                              name == QLatin1String("index.txt");
+            if (!keys || it.fileInfo().size() > largestFileRead)
+                continue;
+            QFile file(it.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromLatin1(file.readAll());
+            for (auto match = keyedOrigin.globalMatch(text); match.hasNext();)
+                urls.append(match.next().captured(1) + QLatin1Char('/'));
+        }
+    }
+    return originsOf(urls);
+}
+
 QStringList BrowsingDataCleaner::cacheEntries(const QString &cachePath)
 {
     if (cachePath.isEmpty())
@@ -288,25 +346,9 @@ QStringList BrowsingDataCleaner::serviceWorkerScripts(const QString &storagePath
 
 bool BrowsingDataCleaner::deleteEngineCookies(QObject *profile)
 {
-    // The browser does not link the web engine (its library loads with the
-    // first page), and the profile's cookie store has no QML interface; so
-    // the store is reached through the engine's exported functions, which
-    // are loaded by then. A build of the engine without them fails here.
-    if (!profile || !profile->inherits("QQuickWebEngineProfile"))
-        return false;
-    using CookieStoreOf = QObject *(*)(const QObject *profile);
-    using DeleteAllCookies = void (*)(QObject * store);
-    const auto cookieStoreOf = reinterpret_cast<CookieStoreOf>(
-        QLibrary::resolve(QStringLiteral("Qt6WebEngineQuick"), 6, "_ZNK22QQuickWebEngineProfile11cookieStoreEv"));
-    const auto deleteAllCookies = reinterpret_cast<DeleteAllCookies>(
-        QLibrary::resolve(QStringLiteral("Qt6WebEngineCore"), 6, "_ZN21QWebEngineCookieStore16deleteAllCookiesEv"));
-    if (!cookieStoreOf || !deleteAllCookies)
-        return false;
-    QObject *store = cookieStoreOf(profile);
-    if (!store || !store->inherits("QWebEngineCookieStore"))
-        return false;
-    deleteAllCookies(store);
-    return true;
+    // Through the engine plugin: the browser itself does not link the engine.
+    WebEngineBridge *bridge = profile ? WebEngineBridge::instance() : nullptr;
+    return bridge && bridge->deleteAllCookies(profile);
 }
 
 } // namespace nuvrela

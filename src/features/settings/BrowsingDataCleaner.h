@@ -16,7 +16,8 @@ namespace nuvrela {
 
 // Clears the browsing data: the history and the downloads list in the local
 // database, and the HTTP cache, cookies and site storage of the browsing
-// profile. Service worker registrations cannot be removed from here; while
+// profile (of every site the profile holds data of, found on disk, along
+// with those of the history and the open pages). Service worker registrations cannot be removed from here; while
 // the profile keeps any, the clearing says so. Bookmarks, tabs, settings and the sign-in session stay, and open
 // pages keep running. Every part is attempted; the result says which could
 // not be cleared, and success is reported only once all of them are done.
@@ -70,6 +71,12 @@ public:
     // The origins ("https://host:port") of web addresses, without repeats,
     // in first-seen order; other schemes are left out.
     static QStringList originsOf(const QStringList &urls);
+    // The origins whose data a profile's storage folder holds on disk, as
+    // "scheme://host:port": the folders of their IndexedDB and Web SQL
+    // databases, the keys of their local storage and their service worker
+    // registrations and caches. Found whatever the history says, also for
+    // frames of other sites inside a page.
+    static QStringList storedOrigins(const QString &storagePath);
     // Files of the HTTP cache that hold cached responses (not its index).
     static QStringList cacheEntries(const QString &cachePath);
     // Scripts of the service workers registered in a profile's storage
@@ -87,6 +94,7 @@ private:
     void clearDatabase();
     void clearCookies();
     void clearSiteStorage();
+    void eraseSiteStorage();
     void checkServiceWorkers();
     void clearHttpCache();
     void checkHttpCache();

@@ -90,39 +90,51 @@ private:
 
     QColor shieldColour() { return item(u"shieldButton"_qs)->property("iconColor").value<QColor>(); }
 
+    // Pages that keep data in the browser (cookies, local storage and an
+    // IndexedDB database whose connection stays open, closed only when
+    // another document asks to delete it), and pages that show it.
+    static QByteArray keepHtml()
+    {
+        return "<!doctype html><html><head><script>"
+               "document.cookie = 'visit=1; Max-Age=86400; Path=/';"
+               "document.cookie = 'theme=dark; Max-Age=86400; Path=/';"
+               "localStorage.setItem('draft', 'hello');"
+               "const open = indexedDB.open('notes', 1);"
+               "open.onupgradeneeded = () => open.result.createObjectStore('items');"
+               "open.onsuccess = () => {"
+               "  const db = open.result;"
+               "  db.onversionchange = () => db.close();"
+               "  const tx = db.transaction('items', 'readwrite');"
+               "  tx.objectStore('items').put('hi', 'k');"
+               "  tx.oncomplete = () => { document.title = 'Kept'; };"
+               "};"
+               "</script></head><body>kept</body></html>";
+    }
+    static QByteArray cookiesHtml()
+    {
+        return "<!doctype html><html><head><script>"
+               "document.title = 'jar:' + document.cookie;"
+               "</script></head><body>cookies</body></html>";
+    }
+    static QByteArray showHtml()
+    {
+        return "<!doctype html><html><head><script>"
+               "indexedDB.databases().then(list => {"
+               "  document.title = 'jar:' + document.cookie + '|store:' +"
+               "    (localStorage.getItem('draft') || '') + '|idb:' + list.map(d => d.name).join(',');"
+               "});"
+               "</script></head><body>show</body></html>";
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_pages.listen());
         for (const char *name : {"a", "b", "c"})
             m_pages.setPage(u"/%1.html"_qs.arg(QLatin1String(name)), page("Page " + QByteArray(name).toUpper()));
-        // Pages that keep data in the browser (cookies, local storage and an
-        // IndexedDB database whose connection stays open, closed only when
-        // another document asks to delete it), and pages that show it.
-        m_pages.setPage(u"/keep.html"_qs, "<!doctype html><html><head><script>"
-                                          "document.cookie = 'visit=1; Max-Age=86400; Path=/';"
-                                          "document.cookie = 'theme=dark; Max-Age=86400; Path=/';"
-                                          "localStorage.setItem('draft', 'hello');"
-                                          "const open = indexedDB.open('notes', 1);"
-                                          "open.onupgradeneeded = () => open.result.createObjectStore('items');"
-                                          "open.onsuccess = () => {"
-                                          "  const db = open.result;"
-                                          "  db.onversionchange = () => db.close();"
-                                          "  const tx = db.transaction('items', 'readwrite');"
-                                          "  tx.objectStore('items').put('hi', 'k');"
-                                          "  tx.oncomplete = () => { document.title = 'Kept'; };"
-                                          "};"
-                                          "</script></head><body>kept</body></html>");
-        m_pages.setPage(u"/cookies.html"_qs, "<!doctype html><html><head><script>"
-                                             "document.title = 'jar:' + document.cookie;"
-                                             "</script></head><body>cookies</body></html>");
-        m_pages.setPage(u"/show.html"_qs,
-                        "<!doctype html><html><head><script>"
-                        "indexedDB.databases().then(list => {"
-                        "  document.title = 'jar:' + document.cookie + '|store:' +"
-                        "    (localStorage.getItem('draft') || '') + '|idb:' + list.map(d => d.name).join(',');"
-                        "});"
-                        "</script></head><body>show</body></html>");
+        m_pages.setPage(u"/keep.html"_qs, keepHtml());
+        m_pages.setPage(u"/cookies.html"_qs, cookiesHtml());
+        m_pages.setPage(u"/show.html"_qs, showHtml());
         // A page that registers a service worker.
         m_pages.setPage(u"/worker.js"_qs, "self.addEventListener('install', () => self.skipWaiting());",
                         "text/javascript");
@@ -314,6 +326,65 @@ private Q_SLOTS:
         openAndWait(u"/cookies.html"_qs, u"jar:"_qs);
         m_app.tabs().addTab();
         openAndWait(u"/show.html"_qs, u"jar:|store:|idb:"_qs);
+    }
+
+    void clearNowClearsSitesTheHistoryForgot_data()
+    {
+        QTest::addColumn<bool>("inFrame"); // the other site's page was a frame of a page of this one
+        QTest::newRow("a site the history no longer holds") << false;
+        QTest::newRow("a third-party frame") << true;
+    }
+
+    // Data a site keeps is cleared although neither the history (cleared in
+    // the panel before) nor an open page names the site: it is found in the
+    // profile's files, and no page of the site finds any of it afterwards.
+    void clearNowClearsSitesTheHistoryForgot()
+    {
+        QFETCH(bool, inFrame);
+        PageServer other;
+        QVERIFY(other.listen());
+        for (const QString &path : {u"/keep.html"_qs, u"/show.html"_qs, u"/cookies.html"_qs})
+            other.setPage(path, path == u"/keep.html"_qs   ? keepHtml()
+                                : path == u"/show.html"_qs ? showHtml()
+                                                           : cookiesHtml());
+        const QString otherOrigin = BrowsingDataCleaner::originsOf({other.url(u"/"_qs).toString()}).value(0);
+        m_pages.setPage(u"/frame.html"_qs,
+                        "<!doctype html><html><head><title>Framing</title></head><body>"
+                        "<iframe src='" +
+                            other.url(u"/keep.html"_qs).toString().toUtf8() +
+                            "'></iframe>"
+                            "<script>document.querySelector('iframe').onload = () => document.title = 'Framed';"
+                            "</script></body></html>");
+        m_app.resetTabs();
+        Database &db = LocalDatabase::db();
+        if (inFrame)
+            openAndWait(u"/frame.html"_qs, u"Framed"_qs);
+        else
+            QVERIFY(m_app.openAndWait(other.url(u"/keep.html"_qs), u"Kept"_qs));
+        const QString storagePath = AppConfig::instance()->webEngineStoragePath();
+        QTRY_VERIFY_WITH_TIMEOUT(BrowsingDataCleaner::storedOrigins(storagePath).contains(otherOrigin), 30000);
+        // The panel's "Clear All", and the page is left.
+        await(db.clearHistory());
+        shell()->navigateToUrl(u"about:blank"_qs);
+        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
+
+        MessageBar::instance()->hide();
+        shell()->setShowSettings(true);
+        QQuickItem *dialog = waitForDialog(u"settingsModal"_qs, u"settingsPanel"_qs);
+        QVERIFY(dialog);
+        click(ShellFixture::findItem(dialog, u"settingsSection:4"_qs));
+        QTest::qWait(100);
+        click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
+        if (!inFrame)
+            m_app.screenshot(u"security-clear-result"_qs);
+        QCOMPARE(MessageBar::instance()->text(), u"Browsing data and cache cleared!"_qs);
+        click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
+        QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
+
+        QVERIFY(m_app.openAndWait(other.url(u"/show.html"_qs), u"jar:|store:|idb:"_qs));
+        shell()->navigateToUrl(u"about:blank"_qs);
+        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
     }
 
     // A service worker cannot be removed by the clearing: that is said, and

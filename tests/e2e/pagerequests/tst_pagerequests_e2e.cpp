@@ -640,6 +640,50 @@ private Q_SLOTS:
         BrowserShellController::forgetPopupSites();
     }
 
+    // A page opened from disk shows its own image, but its scripts cannot
+    // read the file beside it, by any of the ways a page reads files.
+    void localFilesKeptApart()
+    {
+        freshTab();
+        QTemporaryDir folder;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder.filePath(u"picture.png"_qs)));
+        QFile secret(folder.filePath(u"secret.txt"_qs));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("the secret beside the page");
+        secret.close();
+        QFile page(folder.filePath(u"page.html"_qs));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(
+            "<!doctype html><title>Local</title><img id=pic src='picture.png'>"
+            "<script>"
+            "const results = {};"
+            "const done = () => { if (Object.keys(results).length === 4) document.title = "
+            "  ['image', 'fetch', 'xhr', 'frame'].map(k => k + ':' + results[k]).join(' '); };"
+            "const pic = document.getElementById('pic');"
+            "const shown = () => { results.image = pic.naturalWidth === 40 ? 'shown' : 'missing'; done(); };"
+            "if (pic.complete) shown(); else { pic.onload = shown; pic.onerror = shown; }"
+            "fetch('secret.txt').then(r => r.text()).then(t => { results.fetch = t.includes('secret') ? 'read' : "
+            "'empty'; done(); },"
+            "  () => { results.fetch = 'refused'; done(); });"
+            "const x = new XMLHttpRequest();"
+            "try { x.open('GET', 'secret.txt');"
+            "  x.onload = () => { results.xhr = x.responseText.includes('secret') ? 'read' : 'empty'; done(); };"
+            "  x.onerror = () => { results.xhr = 'refused'; done(); }; x.send(); }"
+            "catch (e) { results.xhr = 'refused'; done(); }"
+            "const f = document.createElement('iframe'); f.src = 'secret.txt';"
+            "f.onload = () => { let text = null; try { text = f.contentDocument && f.contentDocument.body.innerText; }"
+            "  catch (e) {} results.frame = text && text.includes('secret') ? 'read' : 'refused'; done(); };"
+            "document.body.appendChild(f);"
+            "</script>");
+        page.close();
+        const QString id = m_app.tabs().activeTabId();
+        m_app.shell()->navigateToUrl(QUrl::fromLocalFile(page.fileName()).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title().startsWith(u"image:"_qs), 30000);
+        QCOMPARE(m_app.tab(id).title(), u"image:shown fetch:refused xhr:refused frame:refused"_qs);
+    }
+
     void clickedNewWindows_data()
     {
         QTest::addColumn<QByteArray>("element");

@@ -22,6 +22,9 @@ public:
     bool start();
     QString apiBaseUrl() const;
 
+    // Where a screenshot named `name` is saved.
+    Q_INVOKABLE QString artifactPath(const QString &name) const;
+
     int requestCount() const;
     QString lastMessage() const;
     QString lastBody() const;

@@ -92,6 +92,32 @@ Item {
             compare(findByName(drawer, "aiThinking").visible, false);
         }
 
+        // A huge reply is shown cut, with a mark, in a bubble of the usual
+        // width; the drawer goes on answering.
+        function test_hugeReplyIsCut() {
+            const drawer = createDrawer();
+            drawer.conversation.sendMessage("long reply 500000");
+            tryCompare(drawer.conversation, "count", 3, 20000);
+            const text = bubbleText(drawer, 2);
+            compare(text.length, 64 * 1024 + 1);
+            compare(text.charAt(text.length - 1), "\u2026");
+            verify(text.startsWith("word0 word1 "));
+            const bubble = findByName(findByName(drawer, "aiBubble:2"), "aiBubbleBox");
+            compare(bubble.width, 290);
+            compare(findByName(drawer, "aiThinking").visible, false);
+            wait(300); // the bubble's entrance
+            // Scrolled to the cut, for the screenshot.
+            const conversation = findByName(drawer, "aiConversation");
+            conversation.contentY = Math.max(0, conversation.contentHeight - conversation.height);
+            wait(100);
+            let saved = false;
+            scene.grabToImage(result => { saved = result.saveToFile(ChatBackend.artifactPath("security-cut-reply.png")); });
+            tryVerify(() => saved, 10000);
+            drawer.conversation.sendMessage("after");
+            tryCompare(drawer.conversation, "count", 5, 20000);
+            compare(bubbleText(drawer, 4), "re: after");
+        }
+
         function test_spacesOnlyDoNothing() {
             const drawer = createDrawer();
             const before = ChatBackend.requestCount;

@@ -50,6 +50,11 @@ Item {
         // refuses the certificate and shows its error page.
         property bool certificateErrorSeen: false
 
+        // A page from disk shows its own images and styles, but its scripts
+        // may not read the other files beside it (a downloaded page must not
+        // read the folder it lies in): the profile refuses those requests,
+        // or, when it cannot, every local file is refused to such pages.
+        settings.localContentCanAccessFileUrls: WebProfileHolder.localFilesKeptApart
         // Windows a page opens without a click are refused by the engine, so
         // window.open gives it null, unless the user allowed its site pop-ups.
         settings.javascriptCanOpenWindows: root.shell.popupSitesRevision >= 0 && root.shell.popupsAllowed(webView.url)
