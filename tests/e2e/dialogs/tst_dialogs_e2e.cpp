@@ -361,7 +361,7 @@ private Q_SLOTS:
             openAndWait(u"/frame.html"_qs, u"Framed"_qs);
         else
             QVERIFY(m_app.openAndWait(other.url(u"/keep.html"_qs), u"Kept"_qs));
-        const QString storagePath = AppConfig::instance()->webEngineStoragePath();
+        const QString storagePath = WebProfileHolder::storagePath();
         QTRY_VERIFY_WITH_TIMEOUT(BrowsingDataCleaner::storedOrigins(storagePath).contains(otherOrigin), 30000);
         // The panel's "Clear All", and the page is left.
         await(db.clearHistory());
