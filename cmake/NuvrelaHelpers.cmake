@@ -2,11 +2,15 @@
 
 # Adds every direct sub-folder of the current source folder that has a
 # CMakeLists.txt, in name order, so areas can be added without touching
-# the parent.
+# the parent; EXCLUDE names folders added elsewhere.
 function(nuvrela_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
+    if(child IN_LIST ARG_EXCLUDE)
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()
@@ -29,4 +33,19 @@ function(nuvrela_add_unit_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# nuvrela_add_e2e_test(NAME SOURCES ... [LIBS ...] [TIMEOUT s])
+# An end-to-end suite: the real browser in-process with real web views under
+# the test display, linked with the end-to-end support library (ShellFixture,
+# ShellSuite). Suites run one at a time: they share the display and the
+# keyboard focus, and each is a whole browser with its web engine.
+function(nuvrela_add_e2e_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  nuvrela_add_unit_test(${name} GUI TIMEOUT ${ARG_TIMEOUT} LABELS e2e
+    SOURCES ${ARG_SOURCES} LIBS nuvrela_e2e_support ${ARG_LIBS})
+  set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
 endfunction()

@@ -21,8 +21,10 @@
 #include "SupabaseAuthClient.h"
 #include "SupabaseSettings.h"
 #include "TabListNotifier.h"
+#include "WebProfileHolder.h"
 #include "WindowController.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -38,6 +40,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryFile>
+#include <QTimer>
+
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
@@ -85,6 +90,32 @@ void keepDriverShaderCacheInPlace()
         qputenv("MESA_SHADER_CACHE_DIR", base);
 }
 
+// Calls `step` (on `context`'s thread) once the event loop has run out of
+// posted work and is about to wait: the web engine's own tasks for this
+// thread arrive as posted events, so by then it has run all it had to run.
+// A loop that never goes idle gets `maxWaitMs` before the step runs anyway.
+void whenEventLoopIdle(QObject *context, std::function<void()> step, int maxWaitMs = 3000)
+{
+    struct Pending
+    {
+        std::function<void()> step;
+        QMetaObject::Connection idle;
+        bool done = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->step = std::move(step);
+    auto run = [context, pending] {
+        if (std::exchange(pending->done, true))
+            return;
+        QObject::disconnect(pending->idle);
+        // Out of the dispatcher's signal, as an ordinary event.
+        QMetaObject::invokeMethod(context, [pending] { pending->step(); }, Qt::QueuedConnection);
+    };
+    pending->idle = QObject::connect(QAbstractEventDispatcher::instance(context->thread()),
+                                     &QAbstractEventDispatcher::aboutToBlock, context, run);
+    QTimer::singleShot(maxWaitMs, context, run);
+}
+
 [[noreturn]] void fail(const QString &step, const QString &reason)
 {
     throw StartupException(StartupError{step, reason});
@@ -97,7 +128,8 @@ AppServices::AppServices(QObject *parent)
 
 AppServices::~AppServices()
 {
-    // The engine's objects refer to the singletons: drop them first.
+    // The engine's objects refer to the singletons: drop them first. After
+    // shutdown() there is nothing left to drop here.
     m_root.reset();
     m_rootComponent.reset();
     m_engine.reset();
@@ -107,6 +139,40 @@ AppServices::~AppServices()
     TabListNotifier::setInstance(nullptr);
     WindowController::setInstance(nullptr);
     AppConfig::setInstance(nullptr);
+}
+
+QFuture<void> AppServices::shutdown()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    // The views go first: their pages end while the profile is whole.
+    m_root.reset();
+    m_rootComponent.reset();
+    WebProfileHolder *holder = nullptr;
+    if (m_engine) {
+        const int type = qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder");
+        if (type >= 0)
+            holder = m_engine->singletonInstance<WebProfileHolder *>(type);
+    }
+    if (!holder || !holder->hasProfiles()) {
+        // The engine never started: nothing waits on the event loop.
+        m_engine.reset();
+        promise->finish();
+        return done;
+    }
+    // The engine's tasks from the pages' closing run before the profile
+    // goes; the profile's own end runs its remaining tasks, and those it
+    // started run before the QML engine, whose objects they may still reach.
+    whenEventLoopIdle(this, [this, holder = QPointer<WebProfileHolder>(holder), promise] {
+        if (holder)
+            holder->release();
+        whenEventLoopIdle(this, [this, promise] {
+            m_engine.reset();
+            promise->finish();
+        });
+    });
+    return done;
 }
 
 QString AppServices::resolveProfileDir(const QString &requested)

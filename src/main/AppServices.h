@@ -52,6 +52,15 @@ public:
     // future finishes once the root is shown, or fails with StartupError.
     QFuture<void> start(const StartupOptions &options);
 
+    // Ends the browser in the order the web engine needs, with the event
+    // loop turning between the steps: the views and their pages first; once
+    // the engine has run what their closing started, the browsing profile;
+    // once it has run what the profile's end started, the QML engine. The
+    // future finishes when they are gone; the window and the application
+    // object go after it. Without it, the destructor does the same steps
+    // back to back, which the engine survives only by luck.
+    QFuture<void> shutdown();
+
     AppConfig *config() const { return m_config.get(); }
     TabListNotifier *tabs() const { return m_tabs.get(); }
     WindowController *window() const { return m_window.get(); }

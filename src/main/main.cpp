@@ -200,5 +200,12 @@ int main(int argc, char *argv[])
     const int status = app.exec();
     if (failed)
         return reportFailureOnScreen(failure);
+    // The loop turns on while the browser winds down, so the web engine
+    // finishes closing the pages before their profile goes.
+    QFuture<void> ended = services.shutdown();
+    if (!ended.isFinished()) {
+        ended.then(&app, [] { QCoreApplication::quit(); });
+        app.exec();
+    }
     return status;
 }

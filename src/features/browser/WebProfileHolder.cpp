@@ -95,7 +95,7 @@ QObject *WebProfileHolder::make(const char *source, const QVariantMap &propertie
 
 QObject *WebProfileHolder::profile()
 {
-    if (m_profile || !m_engine)
+    if (m_profile || !m_engine || m_released)
         return m_profile;
     if (storage().storagePath.isEmpty()) {
         qWarning("nuvrela: a page asked for the browsing profile while no account's storage is in use");
@@ -113,11 +113,18 @@ QObject *WebProfileHolder::profile()
 
 QObject *WebProfileHolder::signInProfile()
 {
-    if (!m_signInProfile && m_engine) {
+    if (!m_signInProfile && m_engine && !m_released) {
         m_signInProfile = make(signInProfileSourceUrl(), {});
         ProcessClock::trace("sign-in-profile-made");
     }
     return m_signInProfile;
+}
+
+void WebProfileHolder::release()
+{
+    m_released = true;
+    delete m_profile.data();
+    delete m_signInProfile.data();
 }
 
 } // namespace nuvrela

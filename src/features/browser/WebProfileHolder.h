@@ -57,6 +57,15 @@ public:
     // call to profile() makes a new one with the storage then in use.
     static void releaseProfiles();
 
+    // Whether a profile made here is still there, also one whose deletion
+    // is pending (the profiles are the holder's only children).
+    bool hasProfiles() const { return !children().isEmpty(); }
+    // Deletes the profiles for good, once every page that used them is gone:
+    // the browser's last step before the QML engine goes, so they end while
+    // the engine around them is whole. profile() and signInProfile() answer
+    // null afterwards.
+    void release();
+
     // Where the profile's description lives (a plain resource, not a module
     // type, so importing Nuvrela.Browser never loads the engine).
     static const char *profileSourceUrl();
@@ -74,6 +83,7 @@ private:
     QPointer<QObject> m_profile;
     QPointer<QObject> m_signInProfile;
     bool m_localFilesKeptApart = false;
+    bool m_released = false;
 };
 
 } // namespace nuvrela

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "AwaitFuture.h"
 #include "LocalDatabase.h"
 #include "OmniboxController.h"
@@ -11,41 +11,18 @@
 using namespace nuvrela;
 using namespace nuvrela::test;
 
-namespace {
-QByteArray page(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#234'><h1>" + title +
-           "</h1></body></html>";
-}
-} // namespace
-
 // The toolbar, main menu, bookmarks bar and address bar in the real browser,
 // with real web views against pages on 127.0.0.1 and the real database.
-class ChromeE2ETest : public QObject
+class ChromeE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit ChromeE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    QQuickItem *item(const QString &name)
-    {
-        QQuickItem *found = m_app.item(name);
-        if (!found)
-            qWarning("no item named %s", qPrintable(name));
-        return found;
-    }
-
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
-    }
-
     QQuickItem *field() { return item(u"addressField"_qs); }
     // Searched from the root item: the root is not a QObject child of the
     // window.
@@ -54,7 +31,6 @@ private:
         QQuickItem *bar = item(u"addressBar"_qs);
         return bar ? bar->findChild<OmniboxController *>(u"omniboxController"_qs) : nullptr;
     }
-    BrowserShellController *shell() { return m_app.shell(); }
 
     // Clicks into the address bar and types `text` over what it shows.
     void typeIntoAddressBar(const QString &text)
@@ -240,7 +216,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "AppConfig.h"
 #include "AwaitFuture.h"
 #include "BrowsingDataCleaner.h"
@@ -16,41 +16,18 @@
 using namespace nuvrela;
 using namespace nuvrela::test;
 
-namespace {
-QByteArray page(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#1d3557'><h1>" +
-           title + "</h1></body></html>";
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-} // namespace
-
 // The shield and VPN dialog and the settings dialog in the real browser,
 // over real web views showing pages from 127.0.0.1.
-class DialogsE2ETest : public QObject
+class DialogsE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit DialogsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    BrowserShellController *shell() { return m_app.shell(); }
-    QQuickItem *item(const QString &name) { return m_app.item(name); }
-
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        QVERIFY(target->isVisible());
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(target));
-    }
-
     void openAndWait(const QString &path, const QString &title)
     {
         QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
@@ -448,7 +425,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

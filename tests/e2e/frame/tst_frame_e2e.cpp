@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "WindowController.h"
 
 #include <QTest>
@@ -8,21 +8,16 @@ using namespace nuvrela::test;
 
 // The frameless window's own frame: resizing from its edges down to the
 // minimum size, and the maximise button's two looks.
-class FrameE2ETest : public QObject
+class FrameE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit FrameE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    QPoint centreOf(QQuickItem *item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
     // Presses at `from` (window coordinates), moves by `delta` in a few steps
     // and lets go there.
     void drag(QPoint from, QPoint delta)
@@ -112,7 +107,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
 };
 
 int main(int argc, char *argv[])

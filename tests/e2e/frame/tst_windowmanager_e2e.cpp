@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "ChildProcess.h"
 #include "WindowController.h"
 
 #include <QProcess>
@@ -147,7 +148,10 @@ int main(int argc, char *argv[])
         if (windowManager > 0)
             ::kill(pid_t(windowManager), SIGTERM);
         windowManager = 0;
-        if (!QProcess::startDetached(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, {}, &windowManager))
+        // Tied to this process: a crashed run leaves no window manager on
+        // the display for the next suite.
+        windowManager = startTiedProcess(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (windowManager <= 0)
             break;
         for (int i = 0; i < 30 && !windowManagerRunning(); ++i)
             QThread::msleep(100);

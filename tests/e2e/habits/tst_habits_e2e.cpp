@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "AwaitFuture.h"
 #include "LocalDatabase.h"
 #include "OmniboxController.h"
@@ -43,11 +43,6 @@ QByteArray tallPage(const QByteArray &title)
            "</script></body></html>";
 }
 
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
 {
     for (; item; item = item->parentItem()) {
@@ -87,17 +82,16 @@ Q_DECLARE_METATYPE(Effect)
 // those every browser has, from a page, the address bar and the tab strip;
 // the address bar's keys with real history; where the focus goes; find in
 // page; the tab overview's filter. Real web views show pages from 127.0.0.1.
-class HabitsE2ETest : public QObject
+class HabitsE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit HabitsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    BrowserShellController *shell() { return m_app.shell(); }
     QQuickItem *field() { return m_app.item(u"addressField"_qs); }
     QQuickItem *focused() { return m_app.window()->activeFocusItem(); }
     OmniboxController *omnibox()
@@ -164,11 +158,6 @@ private:
     {
         for (const QChar c : text)
             QTest::keyClick(m_app.window(), c.toLatin1());
-    }
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(item));
     }
 
     // What `script` gives back in the page of `tabId` (undefined after ten
@@ -741,7 +730,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
     QTcpServer m_silent;
     // The stage's tab B.

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "MessageBar.h"
 
 #include <QDebug>
@@ -12,31 +12,16 @@ using namespace nuvrela::test;
 
 // Hostile pages in the real browser: markup in titles, https addresses that
 // fail, and addresses the engine cannot load.
-class HardeningE2ETest : public QObject
+class HardeningE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit HardeningE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    QQuickItem *item(const QString &name)
-    {
-        QQuickItem *found = m_app.item(name);
-        if (!found)
-            qWarning("no item named %s", qPrintable(name));
-        return found;
-    }
-
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
-    }
-
     // A tab of its own for each test, so tab counts start from one.
     void freshTab()
     {
@@ -150,7 +135,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
     QTcpServer m_notTls;
 };

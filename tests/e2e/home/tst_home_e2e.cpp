@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "AiConversationModel.h"
 
 #include <QGuiApplication>
@@ -11,16 +11,6 @@ using namespace nuvrela;
 using namespace nuvrela::test;
 
 namespace {
-QByteArray page(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#264653'><h1>" +
-           title + "</h1></body></html>";
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // The dev server that answers accounts and the assistant; the last test
 // stops it.
@@ -31,18 +21,16 @@ DevServerProcess *devServer = nullptr;
 // 127.0.0.1 through the configuration, the search bar and a chip asking the
 // assistant (answered by the dev server), the VPN card, the wallpapers, and
 // a hidden tab's dashboard standing still.
-class HomeE2ETest : public QObject
+class HomeE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit HomeE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    BrowserShellController *shell() { return m_app.shell(); }
-
     QQuickItem *dashboard()
     {
         return ShellFixture::findItem(m_app.tabPage(m_app.tabs().activeTabId()), u"newTabDashboard"_qs);
@@ -80,13 +68,6 @@ private:
         const double most = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
         scroller->setProperty("contentY", std::clamp(top - 40, 0.0, most));
         QTRY_VERIFY(target->mapToScene(QPointF(0, target->height())).y() <= m_app.window()->height());
-    }
-
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        QVERIFY(target->isVisible());
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(target));
     }
 
     // Types `text` (ASCII) into the focused item, one key at a time.
@@ -388,7 +369,6 @@ private:
         return conversation;
     }
 
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "ChildProcess.h"
 #include "ProfileInstance.h"
 #include "WebViewController.h"
 
@@ -24,6 +25,7 @@ QByteArray page(const QByteArray &title)
 bool runToEnd(QProcess &process, const QStringList &arguments, int timeoutMs = 120000)
 {
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    endWithTestProcess(process);
     process.start(QStringLiteral(NUVRELA_BIN), arguments);
     if (!process.waitForStarted(30000))
         return false;
@@ -108,6 +110,7 @@ private Q_SLOTS:
         const QString profile = root.filePath(u"killed"_qs);
         QProcess browser;
         browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTestProcess(browser);
         browser.start(QStringLiteral(NUVRELA_BIN), {u"--profile"_qs, profile});
         QVERIFY(browser.waitForStarted(30000));
         // It serves its profile once it holds the lock and a later start

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "BrowserShellController.h"
 #include "DownloadManager.h"
 #include "ShortcutRouter.h"
@@ -23,13 +23,13 @@ using namespace nuvrela::test;
 // What pages ask of the browser, answered in the real browser: the page's
 // dialogs, the file chooser, a server's sign-in, the context menu, a middle
 // click, and new windows with and without a click.
-class PageRequestsE2ETest : public QObject
+class PageRequestsE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit PageRequestsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
@@ -99,13 +99,6 @@ private:
             previous = entry;
         }
         return nullptr;
-    }
-
-    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), button, {}, centre);
     }
 
     // A click on the page at a fraction of its height.
@@ -740,7 +733,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

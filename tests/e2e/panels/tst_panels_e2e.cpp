@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "AwaitFuture.h"
 #include "BookmarksPanelModel.h"
 #include "DownloadManager.h"
@@ -13,36 +13,18 @@ using namespace nuvrela;
 using namespace nuvrela::test;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray page(const QByteArray &title, const QByteArray &body = {})
-{
-    return "<!doctype html><html><head><title>" + title +
-           "</title></head><body style='background:#1d3557;color:white'>" + "<h1>" + title + "</h1>" + body +
-           "</body></html>";
-}
-
-} // namespace
-
 // The history, bookmarks and downloads panels in the real browser: real web
 // views on pages of 127.0.0.1, the real database, real downloads.
-class PanelsE2ETest : public QObject
+class PanelsE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit PanelsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
-    }
-
     QQuickItem *item(const QString &name) { return m_app.item(name); }
 
     // Waits until the panel is there and has slid in all the way, so clicks
@@ -251,7 +233,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

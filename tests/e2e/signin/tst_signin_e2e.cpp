@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 
 #include "AuthNotifier.h"
 #include "AuthProviders.h"
@@ -12,44 +12,21 @@
 using namespace nuvrela;
 using namespace nuvrela::test;
 
-namespace {
-QByteArray page(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#235'><h1>" + title +
-           "</h1></body></html>";
-}
-} // namespace
-
 // Signing up, signing in and out, and the Google window, in the real browser
 // against the dev server.
-class SignInE2ETest : public QObject
+class SignInE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit SignInE2ETest(StartupOptions options)
-        : m_app(std::move(options), ShellFixture::Account::SignedOut)
+        : ShellSuite(std::move(options), ShellFixture::Account::SignedOut)
     {}
 
 private:
-    QQuickItem *item(const QString &name)
-    {
-        QQuickItem *found = m_app.item(name);
-        if (!found)
-            qWarning("no item named %s", qPrintable(name));
-        return found;
-    }
     QQuickItem *within(const QString &screen, const QString &name)
     {
         return ShellFixture::findItem(m_app.item(screen), name);
-    }
-
-    void click(QQuickItem *target)
-    {
-        QVERIFY(target);
-        QTRY_VERIFY(target->isVisible() && target->opacity() > 0);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
     }
 
     // Clicks into a form field of `screen` and types `text`.
@@ -285,7 +262,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
     QString m_email;
 };

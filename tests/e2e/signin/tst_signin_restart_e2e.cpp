@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "ChildProcess.h"
 
 #include "AuthNotifier.h"
 #include "AuthProviders.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
         for (const QString run : {u"first"_qs, u"second"_qs}) {
             QProcess browser;
             browser.setProcessChannelMode(QProcess::ForwardedChannels);
+            endWithTestProcess(browser);
             browser.start(QCoreApplication::applicationFilePath(), {kRunFlag, run, profile});
             QVERIFY(browser.waitForStarted(10000));
             QVERIFY2(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 200000),

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "ShellSuite.h"
 #include "WebViewController.h"
 
 #include <QGuiApplication>
@@ -8,28 +8,15 @@
 using namespace nuvrela;
 using namespace nuvrela::test;
 
-namespace {
-QByteArray page(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title + "</title></head><body style='background:#1d3557'>"
-           + title + "</body></html>";
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-} // namespace
-
 // The tab strip and the tab overview in the real browser, with real web views
 // showing pages from 127.0.0.1.
-class TabsE2ETest : public QObject
+class TabsE2ETest : public ShellSuite
 {
     Q_OBJECT
 
 public:
     explicit TabsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {
     }
 
@@ -46,13 +33,6 @@ private:
         if (ids.size() != 3)
             qFatal("the three pages did not load");
         return ids;
-    }
-
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        QVERIFY(item->isVisible());
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(item));
     }
 
     QQuickItem *tile(const QString &id) { return m_app.item(u"tabTile:"_qs + id); }
@@ -231,7 +211,6 @@ private Q_SLOTS:
     }
 
 private:
-    ShellFixture m_app;
     PageServer m_pages;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AwaitFuture.h"
 #include "Bookmark.h"
 #include "DatabaseError.h"
 #include "HistoryItem.h"
@@ -14,14 +15,6 @@
 #include <time.h>
 
 namespace nuvrela::test {
-
-// Tests may block on a future: the work runs on the database's own thread.
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
 
 // The DatabaseError a future failed with, or nothing when it succeeded.
 template <typename T> std::optional<DatabaseError> failureOf(QFuture<T> future)

@@ -1,5 +1,7 @@
 #include "DevServerProcess.h"
 
+#include "ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -24,6 +26,8 @@ bool DevServerProcess::start(const QStringList &extraArguments)
     m_process.setArguments(QStringList{QStringLiteral("--data"), m_data.path(), QStringLiteral("--host"),
                                        QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")} +
                            extraArguments);
+    // A test that crashes or is killed takes its server with it.
+    endWithTestProcess(m_process);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
