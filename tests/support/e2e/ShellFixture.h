@@ -12,11 +12,13 @@
 #include "TabListNotifier.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -44,9 +46,20 @@ public:
         , m_account(account)
     {}
 
-    // Ends the browser as the program does, with the event loop turning
-    // while the web engine closes the pages, then the profile.
-    ~ShellFixture() { await(m_services.shutdown(), 60000); }
+    // Ends the browser as the program does after its own event loop: a loop
+    // turns, and goes idle, between the steps of the shutdown.
+    ~ShellFixture()
+    {
+        QFuture<void> ended = m_services.shutdown();
+        if (ended.isFinished())
+            return;
+        QEventLoop loop;
+        ended.then(&loop, [&loop] { loop.quit(); });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!ended.isFinished())
+            qWarning("the browser did not end within 60 s");
+    }
 
     ShellFixture(const ShellFixture &) = delete;
     ShellFixture &operator=(const ShellFixture &) = delete;
