@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 ApiError::ApiError(int status, QString code, QString message)
     : status(status)
@@ -36,4 +36,4 @@ HttpResponse ApiError::toResponse(bool newFormat) const
     return response;
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -5,7 +5,7 @@
 
 #include "HttpResponse.h"
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // An error of the hosted auth API, rendered in the body shape the client asked for.
 class ApiError
@@ -26,4 +26,4 @@ public:
     HttpResponse toResponse(bool newFormat) const;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

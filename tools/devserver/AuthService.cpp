@@ -12,7 +12,7 @@
 #include <QUuid>
 #include <algorithm>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -1008,4 +1008,4 @@ HttpResponse AuthService::completeOAuth(AuthStore::FlowState state, const QStrin
     return HttpResponse::redirect(302, target.toEncoded() + '#' + fragment);
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -11,7 +11,7 @@
 #include <QJsonObject>
 #include <optional>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // The /auth/v1 routes: accounts, password and OAuth sign-in, refresh-token
 // rotation, sign-out and the gateway's API-key check, in the hosted service's wire format.
@@ -75,4 +75,4 @@ private:
     bool m_newFormat = false;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -8,7 +8,7 @@
 #include <QUuid>
 #include <QVariant>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -512,4 +512,4 @@ int AuthStore::signupRecordCount() const
     return -1;
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // The dev server's SQLite database: users, identities, sessions, refresh-token
 // families, OAuth flow states and the backend's sign-up bookkeeping.
@@ -125,4 +125,4 @@ private:
     QString m_connectionName;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -11,7 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -180,4 +180,4 @@ void BackendService::forwardChat(const QString &message, const QString &requeste
     });
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

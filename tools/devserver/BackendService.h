@@ -7,7 +7,7 @@
 
 class QNetworkAccessManager;
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 class AuthService;
 class AuthStore;
@@ -37,4 +37,4 @@ private:
     QNetworkAccessManager *m_network = nullptr;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -1,6 +1,6 @@
 #include "ConsentPage.h"
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -62,4 +62,4 @@ QString ConsentPage::renderExpired()
                                "Close this window and start the sign-in again.</p>"));
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // The small HTML page that stands in for the identity provider's account chooser.
 class ConsentPage
@@ -13,4 +13,4 @@ public:
     static QString renderExpired();
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

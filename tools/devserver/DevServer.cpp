@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -184,4 +184,4 @@ void DevServer::route(const HttpRequest &request, const HttpConnection::Responde
         404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}}));
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

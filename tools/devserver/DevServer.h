@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 class AuthService;
 class AuthStore;
@@ -48,4 +48,4 @@ private:
     QStringList m_warnings;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

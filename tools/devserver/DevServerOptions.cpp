@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -159,4 +159,4 @@ DevServerOptions::ParseResult DevServerOptions::parse(const QStringList &argumen
     return ParseResult::Ok;
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // Command-line settings of nuvrela-devserver, with their defaults and checks.
 class DevServerOptions
@@ -30,4 +30,4 @@ public:
     static ParseResult parse(const QStringList &arguments, DevServerOptions *out, QString *message);
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

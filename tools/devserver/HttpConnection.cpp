@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #endif
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 
@@ -526,4 +526,4 @@ void HttpConnection::watchWrites()
         m_writeTimer.stop();
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -11,7 +11,7 @@
 
 class QTcpSocket;
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // One client connection: parses HTTP/1.1 requests off the socket (keep-alive,
 // chunked bodies) within the given limits and writes the answers back in order.
@@ -66,4 +66,4 @@ private:
     QTimer m_writeTimer;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

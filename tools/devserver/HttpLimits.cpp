@@ -1,6 +1,6 @@
 #include "HttpLimits.h"
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 QString seconds(int ms)
@@ -34,4 +34,4 @@ QString HttpLimits::describe() const
              QString::number(maxConnections), seconds(lingerMs));
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

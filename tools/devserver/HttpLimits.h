@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // What one client may make the server hold: sizes, time-outs and the number of
 // connections. The defaults are what nuvrela-devserver runs with; tests shrink them.
@@ -39,4 +39,4 @@ struct HttpLimits
     QString describe() const;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -1,6 +1,6 @@
 #include "HttpRequest.h"
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 QString HttpRequest::queryValue(const QString &key) const
 {
@@ -8,4 +8,4 @@ QString HttpRequest::queryValue(const QString &key) const
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

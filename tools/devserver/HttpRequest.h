@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrlQuery>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // One parsed HTTP/1.1 request as the connection hands it to the routing layer.
 class HttpRequest
@@ -30,4 +30,4 @@ public:
     bool hasQueryValue(const QString &key) const { return query.hasQueryItem(key); }
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 HttpResponse HttpResponse::json(int status, const QJsonObject &object)
 {
@@ -124,4 +124,4 @@ QByteArray HttpResponse::reasonPhrase(int status)
     }
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

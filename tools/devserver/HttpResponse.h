@@ -6,7 +6,7 @@
 #include <QPair>
 #include <QString>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // A complete HTTP response: status, ordered headers and body.
 class HttpResponse
@@ -28,4 +28,4 @@ public:
     static QByteArray reasonPhrase(int status);
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

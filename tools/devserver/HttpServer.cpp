@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 HttpServer::HttpServer(HttpConnection::Handler handler, QObject *parent)
     : HttpServer(std::move(handler), HttpLimits(), parent)
@@ -60,4 +60,4 @@ QString HttpServer::errorString() const
     return m_server->errorString();
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

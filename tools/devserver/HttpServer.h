@@ -9,7 +9,7 @@
 class QTcpServer;
 class QTcpSocket;
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // Accepts TCP connections and gives each one an HttpConnection that feeds
 // parsed requests to a single handler, up to a cap on open connections.
@@ -40,4 +40,4 @@ private:
     qint64 m_peakBuffered = 0;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -6,7 +6,7 @@
 
 #include <sodium.h>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 constexpr auto kEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
@@ -75,4 +75,4 @@ JwtCodec::Decoded JwtCodec::verify(const QByteArray &token, qint64 nowSeconds) c
     return result;
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // Signs and verifies HS256 JSON Web Tokens with one shared secret.
 class JwtCodec
@@ -30,4 +30,4 @@ private:
     QByteArray m_secret;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -4,7 +4,7 @@
 
 #include <sodium.h>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 QByteArray sealingKey(const QByteArray &serverSecret)
@@ -93,4 +93,4 @@ QByteArray SecretTools::open(const QByteArray &sealed, const QByteArray &serverS
     return plain;
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // libsodium-backed helpers for everything secret: random tokens, Argon2id password
 // hashes, lookup digests and sealing of tokens that must be readable again.
@@ -28,4 +28,4 @@ public:
     static QByteArray open(const QByteArray &sealed, const QByteArray &serverSecret, bool *ok);
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

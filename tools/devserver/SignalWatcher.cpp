@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 namespace {
 int g_pipe[2] = {-1, -1};
@@ -49,4 +49,4 @@ SignalWatcher::~SignalWatcher()
     }
 }
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

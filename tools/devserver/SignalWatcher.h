@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-namespace nuvrela {
+namespace nuvrela::devserver {
 
 // Turns SIGINT and SIGTERM into a Qt signal so the server shuts down through the event loop.
 class SignalWatcher : public QObject
@@ -23,4 +23,4 @@ private:
     QSocketNotifier *m_notifier = nullptr;
 };
 
-} // namespace nuvrela
+} // namespace nuvrela::devserver

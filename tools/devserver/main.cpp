@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-using namespace nuvrela;
+using namespace nuvrela::devserver;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-using namespace nuvrela;
+using namespace nuvrela::devserver;
 
 class TestDevServerHttp : public QObject
 {
