@@ -19,7 +19,9 @@ endfunction()
 
 # nuvrela_add_unit_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...] [GUI])
 # A QtTest executable registered with CTest. GUI tests run under the display
-# that the test script provides (Xvfb); the rest run with the offscreen platform.
+# that the test script provides (Xvfb), one at a time, since windows on one
+# display take the keyboard focus from each other; the rest run with the
+# offscreen platform, beside them and each other.
 function(nuvrela_add_unit_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -33,13 +35,18 @@ function(nuvrela_add_unit_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+  if(ARG_GUI)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display-focus)
+  endif()
 endfunction()
 
 # nuvrela_add_e2e_test(NAME SOURCES ... [LIBS ...] [TIMEOUT s])
 # An end-to-end suite: the real browser in-process with real web views under
 # the test display, linked with the end-to-end support library (ShellFixture,
-# ShellSuite). Suites run one at a time: they share the display and the
-# keyboard focus, and each is a whole browser with its web engine.
+# ShellSuite). Suites take turns on the display with the other GUI tests
+# (the display-focus lock), while GUI-less tests run beside them. Those turns
+# are the longest chain of a run, so a suite is started before cheaper tests
+# (COST) and the GUI-less ones fill the other cores around the chain.
 function(nuvrela_add_e2e_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -47,5 +54,5 @@ function(nuvrela_add_e2e_test name)
   endif()
   nuvrela_add_unit_test(${name} GUI TIMEOUT ${ARG_TIMEOUT} LABELS e2e
     SOURCES ${ARG_SOURCES} LIBS nuvrela_e2e_support ${ARG_LIBS})
-  set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  set_tests_properties(${name} PROPERTIES COST 1000)
 endfunction()

@@ -15,4 +15,8 @@ nuvrela_sandbox_for_root
 nuvrela_runtime_dir
 mkdir -p "$NUVRELA_BUILD/test-artifacts"
 
-ctest --test-dir "$NUVRELA_BUILD" --output-on-failure -j2 "$@"
+# GUI tests take turns on the display (a resource lock); the GUI-less ones
+# spread over the cores, two at least.
+jobs=$(nproc)
+[ "$jobs" -ge 2 ] || jobs=2
+ctest --test-dir "$NUVRELA_BUILD" --output-on-failure -j"$jobs" "$@"

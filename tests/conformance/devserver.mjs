@@ -1,6 +1,7 @@
 // Starts nuvrela-devserver on a free loopback port with a throw-away data folder
 // and reads the three start-up lines it prints.
 import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,9 +13,19 @@ export function devServerPath() {
   return path;
 }
 
+// On Linux the server is started through setpriv (util-linux), which asks the
+// kernel to send it SIGTERM when this process dies: a test run that crashes or
+// is killed on a time-out leaves no server behind.
+function tiedToThisProcess(program, args) {
+  if (process.platform === 'linux' && existsSync('/usr/bin/setpriv'))
+    return ['/usr/bin/setpriv', ['--pdeathsig', 'TERM', '--', program, ...args]];
+  return [program, args];
+}
+
 export async function startDevServer(args = [], env = {}) {
   const dataDir = await mkdtemp(join(tmpdir(), 'nuvrela-devserver-'));
-  const child = spawn(devServerPath(), ['--port', '0', '--data', dataDir, ...args], {
+  const [program, programArgs] = tiedToThisProcess(devServerPath(), ['--port', '0', '--data', dataDir, ...args]);
+  const child = spawn(program, programArgs, {
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
