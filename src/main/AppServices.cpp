@@ -116,6 +116,10 @@ void whenEventLoopIdle(QObject *context, std::function<void()> step, int maxWait
     QTimer::singleShot(maxWaitMs, context, run);
 }
 
+// How long after a page in a service worker's scope loaded the web engine
+// starts its update check of that worker (Chromium's default), with a margin.
+constexpr int serviceWorkerUpdateDelayMs = 1500;
+
 [[noreturn]] void fail(const QString &step, const QString &reason)
 {
     throw StartupException(StartupError{step, reason});
@@ -164,12 +168,22 @@ QFuture<void> AppServices::shutdown()
     // The engine's tasks from the pages' closing run before the profile
     // goes; the profile's own end runs its remaining tasks, and those it
     // started run before the QML engine, whose objects they may still reach.
-    whenEventLoopIdle(this, [this, holder = QPointer<WebProfileHolder>(holder), promise] {
-        if (holder)
-            holder->release();
-        whenEventLoopIdle(this, [this, promise] {
-            m_engine.reset();
-            promise->finish();
+    // A page in a service worker's scope also leaves an update check of
+    // that worker, which the engine starts a second after the page loaded
+    // (Chromium's service worker update delay). One that starts while the
+    // profile is being destroyed reaches the profile's already detached
+    // browser context and crashes the process, so the profile stays until
+    // that second has passed since the views went.
+    if (m_window && m_window->window())
+        m_window->window()->hide();
+    QTimer::singleShot(serviceWorkerUpdateDelayMs, this, [this, holder = QPointer<WebProfileHolder>(holder), promise] {
+        whenEventLoopIdle(this, [this, holder, promise] {
+            if (holder)
+                holder->release();
+            whenEventLoopIdle(this, [this, promise] {
+                m_engine.reset();
+                promise->finish();
+            });
         });
     });
     return done;
