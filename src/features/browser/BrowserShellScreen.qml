@@ -150,6 +150,12 @@ Rectangle {
             waiting = [];
         }
     }
+    // The fetcher's view goes once nothing is fetched or downloading for a while.
+    Timer {
+        interval: 30000
+        running: downloadFetcher.item !== null && downloadFetcher.item.idle && DownloadManager.activeCount === 0
+        onTriggered: downloadFetcher.active = false
+    }
 
     // Typing an address again cancels the wait for the last one's page.
     Connections {

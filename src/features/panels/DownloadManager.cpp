@@ -200,6 +200,33 @@ DownloadManager::DownloadManager(const QString &directory, QObject *parent, Open
         m_input = new UserInputWatch(this);
         QCoreApplication::instance()->installEventFilter(m_input);
     }
+    removeLeftPlaceholders();
+}
+
+void DownloadManager::removeLeftPlaceholders()
+{
+    if (!LocalDatabase::isInitialized())
+        return;
+    // A run that ended mid-download left the empty file made for it; its
+    // record says failed now. A completed download of the same name (an
+    // empty file, by chance) keeps its file.
+    LocalDatabase::db().allDownloads().then(this, [this](const QList<DownloadItem> &all) {
+        QSet<QString> kept;
+        for (const DownloadItem &item : all) {
+            if (item.status == DownloadItem::Completed)
+                kept.insert(item.savePath);
+        }
+        const QString folder = QDir::cleanPath(QFileInfo(m_directory).absoluteFilePath());
+        for (const DownloadItem &item : all) {
+            if (item.status != DownloadItem::Failed || kept.contains(item.savePath) ||
+                m_reserved.contains(item.fileName))
+                continue;
+            const QFileInfo file(item.savePath);
+            if (QDir::cleanPath(file.absolutePath()) == folder && file.isFile() && !file.isSymLink() &&
+                file.size() == 0)
+                QFile::remove(item.savePath);
+        }
+    });
 }
 
 DownloadManager::~DownloadManager()

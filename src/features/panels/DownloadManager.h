@@ -183,6 +183,7 @@ private:
     void announce(const DownloadItem &item);
     void expireFetches();
     void removePartFolder(const QString &folder);
+    void removeLeftPlaceholders();
 
     QString m_directory;
     Opener m_opener;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
@@ -501,6 +502,31 @@ private Q_SLOTS:
         QCOMPARE(entries(m_downloads), QStringList{u"done.bin"_s});
         for (const QString &uuid : uuids)
             QCOMPARE(stored(uuid).status, qint64(DownloadItem::Cancelled));
+    }
+
+    // The empty file made for a download that a killed run left behind goes
+    // at the next start; an empty file that was downloaded whole stays.
+    void placeholdersOfAnEndedRun()
+    {
+        m_manager.reset();
+        auto row = [&](const QString &name, qint64 status) {
+            DownloadItem item;
+            item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            item.fileName = name;
+            item.url = u"http://127.0.0.1/"_s + name;
+            item.savePath = QDir(m_downloads).filePath(name);
+            item.status = status;
+            item.startTime = QDateTime::currentDateTime();
+            QFile file(item.savePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            await(LocalDatabase::db().putDownloadItem(item));
+        };
+        row(u"cut-off.pdf"_s, DownloadItem::Downloading);
+        row(u"empty.txt"_s, DownloadItem::Completed);
+        LocalDatabase::resetForTesting();
+        await(LocalDatabase::initialize(m_dir->filePath(u"profile"_s)));
+        m_manager = std::make_unique<DownloadManager>(m_downloads);
+        QTRY_COMPARE(entries(m_downloads), QStringList{u"empty.txt"_s});
     }
 
     void pauseResumeCancel()
