@@ -162,6 +162,14 @@ class DownloadsTest : public QObject
 {
     Q_OBJECT
 
+    // Waits until the database has answered what the manager asked it, so
+    // the answer is not delivered while the manager is being destroyed.
+    void settle()
+    {
+        if (LocalDatabase::isInitialized())
+            await(LocalDatabase::db().allDownloads());
+    }
+
     // A download of an address the user typed into a tab.
     void start(EngineRequest *request)
     {
@@ -188,6 +196,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        settle();
         m_manager.reset();
         LocalDatabase::resetForTesting();
         m_dir.reset();
@@ -327,6 +336,7 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 1);
         QCOMPARE(all.constFirst().status, qint64(DownloadItem::Failed));
         QCOMPARE(all.constFirst().fileName, u"x.txt"_s);
+        settle();
     }
 
     void missingFolder() { QCOMPARE(DownloadTarget::create(m_dir->filePath(u"nowhere"_s), u"a.txt"_s, {}), QString()); }
@@ -508,6 +518,7 @@ private Q_SLOTS:
     // at the next start; an empty file that was downloaded whole stays.
     void placeholdersOfAnEndedRun()
     {
+        settle();
         m_manager.reset();
         auto row = [&](const QString &name, qint64 status) {
             DownloadItem item;
