@@ -15,6 +15,7 @@
 #include "ProcessClock.h"
 #include "QuietLogging.h"
 #include "ServiceProviders.h"
+#include "SessionKeeper.h"
 #include "SignInGate.h"
 #include "StartAddresses.h"
 #include "StartupException.h"
@@ -132,6 +133,10 @@ AppServices::AppServices(QObject *parent)
 
 AppServices::~AppServices()
 {
+    // Ending here is quitting: the next start opens a fresh window, with
+    // these tabs one choice away. A crash never gets here.
+    if (m_session)
+        m_session->finish();
     // The engine's objects refer to the singletons: drop them first. After
     // shutdown() there is nothing left to drop here.
     m_root.reset();
@@ -140,6 +145,8 @@ AppServices::~AppServices()
     MessageBar::setInstance(nullptr);
     AccountSpace::setInstance(nullptr);
     m_accounts.reset();
+    SessionKeeper::setInstance(nullptr);
+    m_session.reset();
     TabListNotifier::setInstance(nullptr);
     WindowController::setInstance(nullptr);
     AppConfig::setInstance(nullptr);
@@ -150,6 +157,10 @@ QFuture<void> AppServices::shutdown()
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
+    // Quitting: the tabs are kept as a session that ended cleanly, before
+    // anything of the window goes.
+    if (m_session)
+        m_session->finish();
     // The views go first: their pages end while the profile is whole.
     m_root.reset();
     m_rootComponent.reset();
@@ -349,6 +360,21 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     openStartTabs(options.startUrls);
     openInNewTabs(std::exchange(m_handedOver, {}));
     reportDropped(std::exchange(m_droppedBeforeShown, 0));
+    // The tabs are kept in the signed-in account's database. They are read
+    // on the database's thread once it is open, without holding up a frame;
+    // tabs of a run cut short come back behind the ones opened above. An
+    // account signing out ends its session cleanly before its tabs are put
+    // aside.
+    m_session = std::make_unique<SessionKeeper>(m_tabs.get(), m_window.get(), nullptr);
+    SessionKeeper::setInstance(m_session.get());
+    connect(m_accounts.get(), &AccountSpace::opened, m_session.get(), [this] {
+        if (LocalDatabase::isInitialized())
+            m_session->begin(&LocalDatabase::db());
+    });
+    connect(m_accounts.get(), &AccountSpace::readyChanged, m_session.get(), [this] {
+        if (!m_accounts->isReady())
+            m_session->end();
+    });
     runRoot();
     m_window->showAndFocus();
 }

@@ -16,6 +16,7 @@ namespace nuvrela {
 class AccountSpace;
 class AppConfig;
 class MessageBar;
+class SessionKeeper;
 class TabListNotifier;
 class WindowController;
 
@@ -63,6 +64,7 @@ public:
 
     AppConfig *config() const { return m_config.get(); }
     TabListNotifier *tabs() const { return m_tabs.get(); }
+    SessionKeeper *session() const { return m_session.get(); }
     WindowController *window() const { return m_window.get(); }
     MessageBar *messages() const { return m_messages.get(); }
     AccountSpace *accounts() const { return m_accounts.get(); }
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<MessageBar> m_messages;
     std::unique_ptr<TabListNotifier> m_tabs;
     std::unique_ptr<AccountSpace> m_accounts;
+    std::unique_ptr<SessionKeeper> m_session;
     std::unique_ptr<WindowController> m_window;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQmlComponent> m_rootComponent;

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,8 +17,7 @@ WindowController *s_instance = nullptr;
 
 WindowController::WindowController(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 bool WindowController::initialize(QString *error)
 {
@@ -28,8 +28,12 @@ bool WindowController::initialize(QString *error)
     }
     if (!m_window) {
         m_window = std::make_unique<QQuickWindow>();
-        m_window->installEventFilter(this);
         connect(m_window.get(), &QWindow::windowStateChanged, this, &WindowController::windowStateChanged);
+        for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+            connect(m_window.get(), changed, this, &WindowController::notePlace);
+        connect(m_window.get(), &QWindow::windowStateChanged, this, &WindowController::notePlace);
+        connect(m_window.get(), &QWindow::visibleChanged, this, &WindowController::notePlace);
+        m_window->installEventFilter(this);
     }
     return true;
 }
@@ -145,21 +149,96 @@ void WindowController::closeAnyway()
     m_closingAnyway = false;
 }
 
-bool WindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Close && watched == m_window.get() && !m_closingAnyway && m_guardOwner && m_mayClose &&
-        !m_mayClose()) {
-        event->ignore();
-        Q_EMIT closeHeld();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void WindowController::startDragging()
 {
-    if (m_window)
+    if (!m_window)
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         m_window->startSystemMove();
+        return;
+    }
+    m_moveOrigin = m_pointer;
+    if (isMaximized() || isFullScreen()) {
+        // The restored window comes under the pointer at the same share of
+        // its width, as window managers place it.
+        const QRect maximized = m_window->geometry();
+        const qreal share = maximized.width() > 0 ? (m_pointer.x() - maximized.x()) / maximized.width() : 0.5;
+        m_window->showNormal();
+        const QSize size = m_normalGeometry.isValid() ? m_normalGeometry.size() : m_window->size();
+        m_moveStart = QPoint(int(m_pointer.x() - share * size.width()), maximized.y());
+        m_window->setPosition(m_moveStart);
+    } else {
+        m_moveStart = m_window->position();
+    }
+    m_moving = true;
+}
+
+bool WindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window.get())
+        return false;
+    switch (event->type()) {
+    case QEvent::Close:
+        if (!m_closingAnyway && m_guardOwner && m_mayClose && !m_mayClose()) {
+            event->ignore();
+            Q_EMIT closeHeld();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+        m_pointer = static_cast<QMouseEvent *>(event)->globalPosition();
+        if (m_moving && event->type() == QEvent::MouseMove) {
+            if (!(static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton))
+                m_moving = false;
+            else
+                m_window->setPosition(m_moveStart + (m_pointer - m_moveOrigin).toPoint());
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pointer = static_cast<QMouseEvent *>(event)->globalPosition();
+        m_moving = false;
+        break;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        m_moving = false;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WindowController::notePlace()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    if (m_window->windowStates() == Qt::WindowNoState)
+        m_normalGeometry = m_window->geometry();
+    Q_EMIT placeChanged();
+}
+
+void WindowController::restorePlace(const QRect &geometry, bool maximized)
+{
+    if (!m_window)
+        return;
+    if (geometry.isValid()) {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        const bool onScreen = std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
+            const QRect shared = screen->availableGeometry().intersected(geometry);
+            return shared.width() >= 64 && shared.height() >= 64;
+        });
+        if (onScreen) {
+            m_window->setGeometry(QRect(geometry.topLeft(), geometry.size().expandedTo(m_window->minimumSize())));
+            m_normalGeometry = m_window->geometry();
+        }
+    }
+    if (maximized) {
+        if (m_window->isVisible())
+            m_window->showMaximized();
+        else
+            m_window->setWindowStates(Qt::WindowMaximized);
+    }
 }
 
 void WindowController::setFullScreen(bool on)

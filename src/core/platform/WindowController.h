@@ -62,7 +62,20 @@ public:
     Q_INVOKABLE bool isMaximized() const;
     Q_INVOKABLE void toggleMaximize();
     Q_INVOKABLE void close();
+    // Moves the window with the pointer from the current press until the
+    // button is released. Under X11 the browser follows the pointer itself:
+    // some window managers (openbox) miss the release after a system move
+    // and keep moving the window with the button up. Elsewhere (Wayland
+    // above all, where only the compositor may move windows) the system
+    // moves it.
     Q_INVOKABLE void startDragging();
+    bool isFollowingMove() const { return m_moving; }
+    // Where the window is when neither maximised nor full screen; empty
+    // before it was first shown.
+    QRect normalGeometry() const { return m_normalGeometry; }
+    // Puts the window back where an earlier run left it. A place that lies
+    // off every screen (a monitor since unplugged) is not used.
+    void restorePlace(const QRect &geometry, bool maximized);
     // A page's full screen: the window covers the screen, and goes back to
     // the state it had when it leaves.
     Q_INVOKABLE void setFullScreen(bool on);
@@ -97,12 +110,15 @@ public:
 Q_SIGNALS:
     void windowStateChanged();
     void closeHeld();
+    // The window moved, was resized, maximised or restored.
+    void placeChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyOptions();
+    void notePlace();
 
     QPointer<QObject> m_guardOwner;
     std::function<bool()> m_mayClose;
@@ -116,6 +132,13 @@ private:
     Qt::Edges m_resizeEdges;
     QPointF m_resizeOrigin;
     QRect m_resizeStart;
+    QRect m_normalGeometry;
+    // The followed move: the pointer's last position on the screen, and
+    // where the pointer and the window were when the move began.
+    QPointF m_pointer;
+    QPointF m_moveOrigin;
+    QPoint m_moveStart;
+    bool m_moving = false;
 };
 
 } // namespace nuvrela

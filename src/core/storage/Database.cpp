@@ -155,6 +155,20 @@ QFuture<QList<BrowserTab>> Database::allBrowserTabs()
     return run<QList<BrowserTab>>([](SqliteConnection &c) { return c.allBrowserTabs(); });
 }
 
+QFuture<std::pair<QList<BrowserTab>, std::optional<BrowserSetting>>>
+Database::browserTabsWithSetting(const QString &key)
+{
+    using Result = std::pair<QList<BrowserTab>, std::optional<BrowserSetting>>;
+    return run<Result>([key](SqliteConnection &c) { return Result(c.allBrowserTabs(), c.findBrowserSetting(key)); });
+}
+
+QFuture<void> Database::replaceBrowserTabs(QList<BrowserTab> tabs, BrowserSetting window)
+{
+    return run<void>([tabs = std::move(tabs), window = std::move(window)](SqliteConnection &c) {
+        c.replaceBrowserTabs(tabs, window);
+    });
+}
+
 QFuture<QList<BrowserSetting>> Database::allBrowserSettings()
 {
     return run<QList<BrowserSetting>>([](SqliteConnection &c) { return c.allBrowserSettings(); });

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace nuvrela {
 
@@ -93,6 +94,12 @@ public:
     QFuture<bool> deleteDownload(const QString &uuid);
     QFuture<void> clearDownloads();
     QFuture<QList<BrowserTab>> allBrowserTabs();
+    // Every tab record and the setting `key` beside them, read together.
+    QFuture<std::pair<QList<BrowserTab>, std::optional<BrowserSetting>>> browserTabsWithSetting(const QString &key);
+    // Replaces every tab record by `tabs` and stores `window` beside them,
+    // in one transaction that survives the program being killed (a power
+    // cut may lose the latest one).
+    QFuture<void> replaceBrowserTabs(QList<BrowserTab> tabs, BrowserSetting window);
     QFuture<QList<BrowserSetting>> allBrowserSettings();
     QFuture<std::optional<BrowserSetting>> findBrowserSetting(const QString &key);
 

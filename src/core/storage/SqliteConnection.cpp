@@ -119,15 +119,14 @@ void SqliteConnection::openFile(const QString &filePath, const QString &director
         const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
         const QString reason = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         close();
-        throw DatabaseError(DatabaseError::Kind::CannotOpen,
-                            u"Cannot open the database in \""_s % QDir::toNativeSeparators(directory) % u"\": "_s
-                                % reason,
-                            code);
+        throw DatabaseError(
+            DatabaseError::Kind::CannotOpen,
+            u"Cannot open the database in \""_s % QDir::toNativeSeparators(directory) % u"\": "_s % reason, code);
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
-    sqlite3_create_function_v2(m_db, "nuvrela_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                               nullptr, &foldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "nuvrela_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &foldFunction, nullptr, nullptr, nullptr);
     try {
         applyDurabilitySettings();
         prepareSchema();
@@ -135,8 +134,8 @@ void SqliteConnection::openFile(const QString &filePath, const QString &director
     } catch (const DatabaseError &error) {
         if (error.kind() == DatabaseError::Kind::Sqlite && !error.isCorruption()) {
             throw DatabaseError(DatabaseError::Kind::CannotOpen,
-                                u"Cannot open the database in \""_s % QDir::toNativeSeparators(directory)
-                                    % u"\": "_s % error.message(),
+                                u"Cannot open the database in \""_s % QDir::toNativeSeparators(directory) % u"\": "_s %
+                                    error.message(),
                                 error.sqliteCode());
         }
         throw;
@@ -151,9 +150,9 @@ bool SqliteConnection::recordsIntact()
     for (const char *table : tables) {
         const QByteArray sql = "PRAGMA quick_check(" + quoted(table) + ')';
         sqlite3_stmt *check = nullptr;
-        const bool ok = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &check, nullptr) == SQLITE_OK
-                        && sqlite3_step(check) == SQLITE_ROW
-                        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+        const bool ok = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &check, nullptr) == SQLITE_OK &&
+                        sqlite3_step(check) == SQLITE_ROW &&
+                        qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
         sqlite3_finalize(check);
         if (!ok)
             return false;
@@ -233,11 +232,11 @@ template <typename Record> void SqliteConnection::prepareTable()
                 execute("ALTER TABLE " + table + " ADD COLUMN " + quoted(column.name) + ' ' + sqlType(column.type));
         }
     }
-    execute("CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(QByteArray(T::name) + '_' + T::key) + " ON " + table + '('
-            + quoted(T::key) + ')');
+    execute("CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(QByteArray(T::name) + '_' + T::key) + " ON " + table + '(' +
+            quoted(T::key) + ')');
     for (const char *column : T::indexed) {
-        execute("CREATE INDEX IF NOT EXISTS " + quoted(QByteArray(T::name) + '_' + column) + " ON " + table + '('
-                + quoted(column) + ')');
+        execute("CREATE INDEX IF NOT EXISTS " + quoted(QByteArray(T::name) + '_' + column) + " ON " + table + '(' +
+                quoted(column) + ')');
     }
 }
 
@@ -266,51 +265,55 @@ template <typename Record> Record SqliteConnection::storeRecord(Record record)
 {
     using T = Table<Record>;
     const QByteArray table = quoted(T::name);
-    write([&] {
-        // The unique key replaces on conflict: whatever record holds this key
-        // (or this id) gives way to the one being stored.
-        QList<qint64> displaced;
-        {
-            SqliteStatement &find = statement("SELECT \"id\" FROM " + table + " WHERE " + quoted(T::key)
-                                              + " = ?1 OR \"id\" = ?2");
-            auto done = qScopeGuard([&] { find.reset(); });
-            find.bindText(1, T::keyOf(record));
-            if (record.id == autoIncrementId)
-                find.bindNull(2);
-            else
-                find.bindInt(2, record.id);
-            while (find.step())
-                displaced.append(find.intAt(0));
-        }
-        for (qint64 id : std::as_const(displaced))
-            removeRecord<Record>(id);
+    write(
+        [&] {
+            // The unique key replaces on conflict: whatever record holds this key
+            // (or this id) gives way to the one being stored.
+            QList<qint64> displaced;
+            {
+                SqliteStatement &find =
+                    statement("SELECT \"id\" FROM " + table + " WHERE " + quoted(T::key) + " = ?1 OR \"id\" = ?2");
+                auto done = qScopeGuard([&] { find.reset(); });
+                find.bindText(1, T::keyOf(record));
+                if (record.id == autoIncrementId)
+                    find.bindNull(2);
+                else
+                    find.bindInt(2, record.id);
+                while (find.step())
+                    displaced.append(find.intAt(0));
+            }
+            for (qint64 id : std::as_const(displaced))
+                removeRecord<Record>(id);
 
-        QByteArray names = "\"id\"";
-        QByteArray placeholders = "?1";
-        int index = 1;
-        for (const Column &column : T::columns) {
-            names += ',' + quoted(column.name);
-            placeholders += ",?" + QByteArray::number(++index);
-        }
-        SqliteStatement &insert = statement("INSERT INTO " + table + '(' + names + ") VALUES(" + placeholders + ')');
-        auto done = qScopeGuard([&] { insert.reset(); });
-        if (record.id == autoIncrementId)
-            insert.bindNull(1);
-        else
-            insert.bindInt(1, record.id);
-        Binder binder(insert);
-        T::bind(binder, record);
-        insert.exec();
-        if (record.id == autoIncrementId)
-            record.id = sqlite3_last_insert_rowid(m_db);
-        if constexpr (std::is_same_v<Record, HistoryItem>)
-            m_search.insert(record);
-    }, std::is_same_v<Record, HistoryItem> ? Durability::CrashSafe : Durability::PowerSafe);
+            QByteArray names = "\"id\"";
+            QByteArray placeholders = "?1";
+            int index = 1;
+            for (const Column &column : T::columns) {
+                names += ',' + quoted(column.name);
+                placeholders += ",?" + QByteArray::number(++index);
+            }
+            SqliteStatement &insert =
+                statement("INSERT INTO " + table + '(' + names + ") VALUES(" + placeholders + ')');
+            auto done = qScopeGuard([&] { insert.reset(); });
+            if (record.id == autoIncrementId)
+                insert.bindNull(1);
+            else
+                insert.bindInt(1, record.id);
+            Binder binder(insert);
+            T::bind(binder, record);
+            insert.exec();
+            if (record.id == autoIncrementId)
+                record.id = sqlite3_last_insert_rowid(m_db);
+            if constexpr (std::is_same_v<Record, HistoryItem>)
+                m_search.insert(record);
+        },
+        std::is_same_v<Record, HistoryItem> ? Durability::CrashSafe : Durability::PowerSafe);
     return record;
 }
 
 template <typename Record>
-QList<Record> SqliteConnection::readRecords(const QByteArray &sqlTail, const std::function<void(SqliteStatement &)> &bind)
+QList<Record> SqliteConnection::readRecords(const QByteArray &sqlTail,
+                                            const std::function<void(SqliteStatement &)> &bind)
 {
     SqliteStatement &query = statement(selectColumns<Record>() + sqlTail);
     auto done = qScopeGuard([&] { query.reset(); });
@@ -374,8 +377,8 @@ QList<HistoryItem> SqliteConnection::filteredHistoryPage(const QString &filter, 
 {
     // The page continues below the last row shown; the first page starts
     // above every row.
-    const qint64 afterTime = after ? toMicros(after->visitTime, "HistoryItem", "visitTime")
-                                   : std::numeric_limits<qint64>::max();
+    const qint64 afterTime =
+        after ? toMicros(after->visitTime, "HistoryItem", "visitTime") : std::numeric_limits<qint64>::max();
     const qint64 afterId = after ? after->id : std::numeric_limits<qint64>::max();
     constexpr const char *below = "WHERE \"visitTime\" <= ?1 AND (\"visitTime\" < ?1 OR \"id\" < ?2) ";
     constexpr const char *newestFirst = "ORDER BY \"visitTime\" DESC, \"id\" DESC ";
@@ -396,10 +399,10 @@ QList<HistoryItem> SqliteConnection::filteredHistoryPage(const QString &filter, 
     // page fills after a few rows.
     const QByteArray needle = fold(filter).toUtf8();
     return readRecords<HistoryItem>(
-        QByteArray(below)
-            + "AND EXISTS(SELECT 1 FROM \"HistoryItemFolded\" AS f WHERE f.\"id\" = \"HistoryItem\".\"id\" "
-              "AND (instr(f.\"title\", ?3) > 0 OR instr(f.\"url\", ?3) > 0)) "
-            + newestFirst + "LIMIT ?4",
+        QByteArray(below) +
+            "AND EXISTS(SELECT 1 FROM \"HistoryItemFolded\" AS f WHERE f.\"id\" = \"HistoryItem\".\"id\" "
+            "AND (instr(f.\"title\", ?3) > 0 OR instr(f.\"url\", ?3) > 0)) " +
+            newestFirst + "LIMIT ?4",
         [&](SqliteStatement &s) {
             s.bindInt(1, afterTime);
             s.bindInt(2, afterId);
@@ -528,6 +531,18 @@ QList<BrowserTab> SqliteConnection::allBrowserTabs()
     return readRecords<BrowserTab>("ORDER BY \"id\"", {});
 }
 
+void SqliteConnection::replaceBrowserTabs(const QList<BrowserTab> &tabs, const BrowserSetting &window)
+{
+    write(
+        [&] {
+            execute("DELETE FROM \"BrowserTab\"");
+            for (const BrowserTab &tab : tabs)
+                store(tab);
+            store(window);
+        },
+        Durability::CrashSafe);
+}
+
 QList<BrowserSetting> SqliteConnection::allBrowserSettings()
 {
     return readRecords<BrowserSetting>("ORDER BY \"id\"", {});
@@ -535,8 +550,8 @@ QList<BrowserSetting> SqliteConnection::allBrowserSettings()
 
 std::optional<BrowserSetting> SqliteConnection::findBrowserSetting(const QString &key)
 {
-    const QList<BrowserSetting> found = readRecords<BrowserSetting>("WHERE \"key\" = ?1 LIMIT 1",
-                                                                    [&](SqliteStatement &s) { s.bindText(1, key); });
+    const QList<BrowserSetting> found =
+        readRecords<BrowserSetting>("WHERE \"key\" = ?1 LIMIT 1", [&](SqliteStatement &s) { s.bindText(1, key); });
     if (found.isEmpty())
         return std::nullopt;
     return found.first();

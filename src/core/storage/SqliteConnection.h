@@ -5,8 +5,8 @@
 #include "BrowserTab.h"
 #include "DownloadItem.h"
 #include "HistoryItem.h"
-#include "OpenReport.h"
 #include "HistorySearchIndex.h"
+#include "OpenReport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -89,6 +89,9 @@ public:
     // survives a crash (a power cut may lose the latest progress).
     void storeDownloadProgress(const QList<DownloadItem> &downloads);
     QList<BrowserTab> allBrowserTabs();
+    // Every tab record replaced by `tabs`, `window` stored beside them, in
+    // one transaction that survives a crash.
+    void replaceBrowserTabs(const QList<BrowserTab> &tabs, const BrowserSetting &window);
     QList<BrowserSetting> allBrowserSettings();
     std::optional<BrowserSetting> findBrowserSetting(const QString &key);
 
@@ -118,7 +121,8 @@ private:
 
     template <typename Record> Record storeRecord(Record record);
     template <typename Record> void removeRecord(qint64 id);
-    template <typename Record> QList<Record> readRecords(const QByteArray &sqlTail, const std::function<void(SqliteStatement &)> &bind);
+    template <typename Record>
+    QList<Record> readRecords(const QByteArray &sqlTail, const std::function<void(SqliteStatement &)> &bind);
     template <typename Record> void prepareTable();
 
     void setDurability(Durability durability);

@@ -15,6 +15,7 @@ ToolbarIconButton {
     readonly property var entries: [
         { value: "new_tab", glyph: "add_box", glyphStyle: "outlined", label: qsTr("New tab"), shortcut: "Ctrl+T" },
         { value: "new_private", glyph: "security", label: qsTr("New private window"), shortcut: "Ctrl+Shift+N" },
+        { value: "restore_session", glyph: "restore", label: qsTr("Restore previous session"), shortcut: "Ctrl+Shift+T" },
         { divider: true },
         { value: "ai", glyph: "auto_awesome", label: qsTr("Nuvrel Neural AI"), isGlow: true },
         { value: "wallet", glyph: "account_balance_wallet", glyphStyle: "outlined", label: qsTr("Crypto Web3 Wallet") },
@@ -30,6 +31,8 @@ ToolbarIconButton {
     ]
 
     signal newTab()
+    // Brings back the tabs of the last run that ended by quitting.
+    signal restoreSession()
     signal toggleAi()
     signal openVpn()
     signal toggleBookmarks()
@@ -45,6 +48,7 @@ ToolbarIconButton {
         popup.close();
         switch (value) {
         case "new_tab": root.newTab(); break;
+        case "restore_session": root.restoreSession(); break;
         case "ai": root.toggleAi(); break;
         case "vpn": root.openVpn(); break;
         case "history": root.toggleHistory(); break;

@@ -7,6 +7,7 @@
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NewWindowPolicy.h"
+#include "SessionKeeper.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
 #include "WindowController.h"
@@ -16,6 +17,8 @@
 #include <QQmlExtensionPlugin>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <QUuid>
 
 // The shell's screen shows the library panels, and blank tabs the dashboard.
@@ -128,9 +131,10 @@ BrowserShellController::BrowserShellController(QObject *parent)
         connect(list, &TabListNotifier::published, this, &BrowserShellController::blockedPopupChanged);
         refreshBookmarkStar();
     }
-    // Closing the window while files are still coming in asks first.
+    // Closing the window while pages may guard leaving or files are still
+    // coming in asks first.
     if (WindowController *window = WindowController::instance())
-        window->setCloseGuard(this, [] { return DownloadManager::instance()->activeCount() == 0; });
+        window->setCloseGuard(this, [this] { return !hasPagesToAsk() && !downloadsRunning(); });
 }
 
 std::optional<QString> BrowserShellController::targetFor(const QString &text, const QString &searchHost)
@@ -228,8 +232,24 @@ bool BrowserShellController::runShortcut(ShortcutTable::Action action)
         list->addTab();
         return true;
     case Action::CloseTab:
-        list->closeTab(list->activeTabId());
+        requestCloseTab(list->activeTabId());
         return true;
+    case Action::ReopenClosedTab:
+        reopenClosedTab();
+        return true;
+    case Action::MoveTabLeft:
+    case Action::MoveTabRight:
+        list->moveActiveTab(action == Action::MoveTabRight ? 1 : -1);
+        return true;
+    case Action::ToggleFullScreen:
+        if (WindowController *window = WindowController::instance())
+            window->setFullScreen(!window->isFullScreen());
+        return true;
+    case Action::ToggleBookmark:
+        toggleBookmark();
+        return true;
+    case Action::CloseTopLayer:
+        return closeTopLayer();
     case Action::NextTab:
     case Action::PreviousTab: {
         const int count = list->count();
@@ -314,11 +334,162 @@ bool BrowserShellController::runShortcut(ShortcutTable::Action action)
         setShowDownloadsPanel(!m_showDownloadsPanel);
         return true;
     case Action::ClearBrowsingData:
-        // As the menu entry does: the settings dialog holds the clearing.
-        setShowSettings(true);
+        // The settings dialog holds the clearing; it opens on that section.
+        if (!m_showSettings) {
+            m_settingsSection = clearDataSection;
+            setShowSettings(true);
+        }
         return true;
     }
     return false;
+}
+
+void BrowserShellController::setShowSettings(bool value)
+{
+    if (!value)
+        m_settingsSection = 0;
+    assign(m_showSettings, value);
+}
+
+bool BrowserShellController::closeTopLayer()
+{
+    // From the top of the content area down.
+    for (bool *shown : {&m_showSettings, &m_showVpnDialog, &m_showTabSwitcher, &m_showDownloadsPanel,
+                        &m_showHistoryPanel, &m_showBookmarksPanel, &m_showAiDrawer}) {
+        if (*shown) {
+            if (shown == &m_showSettings)
+                setShowSettings(false);
+            else
+                assign(*shown, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BrowserShellController::requestCloseTab(const QString &id)
+{
+    TabListNotifier *list = tabs();
+    if (!list)
+        return;
+    const TabItem tab = list->tabAt(list->indexOf(id));
+    if (!tab.hasLiveWebView()) {
+        list->closeTab(id);
+        return;
+    }
+    askToClose(tab);
+}
+
+void BrowserShellController::askToClose(const TabItem &tab)
+{
+    const QString id = tab.id();
+    m_closing.insert(id);
+    m_asking.remove(id);
+    tab.controller()->requestClose();
+    // A page that neither answers nor asks (its renderer hung or crashed)
+    // does not keep its tab, or the window, from closing.
+    QTimer::singleShot(unansweredCloseMs, this, [this, id] {
+        if (m_closing.contains(id) && !m_asking.contains(id))
+            pageAllowedClose(id);
+    });
+}
+
+void BrowserShellController::requestCloseWindow()
+{
+    if (m_closingWindow)
+        return;
+    TabListNotifier *list = tabs();
+    m_windowCloseQueue.clear();
+    if (list) {
+        for (const TabItem &tab : list->tabs()) {
+            if (tab.hasLiveWebView())
+                m_windowCloseQueue.append(tab.id());
+        }
+    }
+    m_closingWindow = true;
+    askNextPageBeforeWindowCloses();
+}
+
+void BrowserShellController::askNextPageBeforeWindowCloses()
+{
+    TabListNotifier *list = tabs();
+    while (!m_windowCloseQueue.isEmpty()) {
+        const QString id = m_windowCloseQueue.takeFirst();
+        const TabItem tab = list ? list->tabAt(list->indexOf(id)) : TabItem();
+        if (!tab.hasLiveWebView())
+            continue;
+        askToClose(tab);
+        return;
+    }
+    m_closingWindow = false;
+    if (downloadsRunning()) {
+        Q_EMIT quitQuestionWanted();
+        return;
+    }
+    // Not inside the close event that asked.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            if (WindowController *window = WindowController::instance())
+                window->closeAnyway();
+        },
+        Qt::QueuedConnection);
+}
+
+bool BrowserShellController::downloadsRunning()
+{
+    const DownloadManager *downloads = DownloadManager::instance();
+    return downloads && downloads->activeCount() > 0;
+}
+
+bool BrowserShellController::hasPagesToAsk() const
+{
+    const TabListNotifier *list = tabs();
+    return list && std::any_of(list->tabs().cbegin(), list->tabs().cend(),
+                               [](const TabItem &tab) { return tab.hasLiveWebView(); });
+}
+
+void BrowserShellController::pageAllowedClose(const QString &tabId)
+{
+    m_asking.remove(tabId);
+    if (!m_closing.remove(tabId))
+        return;
+    if (m_closingWindow) {
+        askNextPageBeforeWindowCloses();
+        return;
+    }
+    if (TabListNotifier *list = tabs())
+        list->closeTab(tabId);
+}
+
+void BrowserShellController::pageRefusedClose(const QString &tabId)
+{
+    m_asking.remove(tabId);
+    if (!m_closing.remove(tabId))
+        return;
+    if (m_closingWindow) {
+        m_closingWindow = false;
+        m_windowCloseQueue.clear();
+    }
+}
+
+void BrowserShellController::pageAsksToLeave(const QString &tabId)
+{
+    TabListNotifier *list = tabs();
+    if (!list || !m_closing.contains(tabId))
+        return;
+    m_asking.insert(tabId);
+    if (list->activeTabId() != tabId)
+        list->selectTab(tabId);
+}
+
+bool BrowserShellController::reopenClosedTab()
+{
+    TabListNotifier *list = tabs();
+    if (list && list->reopenClosedTab())
+        return true;
+    SessionKeeper *session = SessionKeeper::instance();
+    return session && session->restorePreviousSession();
 }
 
 void BrowserShellController::logout()
@@ -359,7 +530,7 @@ bool BrowserShellController::newWindowRequested(const QString &tabId, const QUrl
     const TabItem opener = list ? list->tabAt(list->indexOf(tabId)) : TabItem();
     switch (NewWindowPolicy::decide(userInitiated, url)) {
     case NewWindowPolicy::Decision::Open:
-        openInNewTab(url, inBackground);
+        openInNewTab(url, inBackground, tabId);
         return true;
     case NewWindowPolicy::Decision::BlockedWithoutGesture:
         // A site the user allowed pop-ups gets them, when a tab can show them.
@@ -446,25 +617,19 @@ void BrowserShellController::allowPopupsForActiveSite()
     openBlockedPopup();
 }
 
-void BrowserShellController::openInNewTab(const QUrl &url, bool inBackground)
+void BrowserShellController::openInNewTab(const QUrl &url, bool inBackground, const QString &openerId)
 {
     TabListNotifier *list = tabs();
     if (!list || url.isEmpty())
         return;
-    const QString previous = list->activeTabId();
-    list->addTab();
     const QString address = url.toString();
-    if (address != TabItem::blankUrl)
-        list->updateTab(list->activeTabId(), {.url = address, .title = address});
-    // Selected back before anything is drawn, so the page the user is on stays.
-    if (inBackground && !previous.isEmpty())
-        list->selectTab(previous);
+    list->openTabFrom(openerId, address, address, inBackground);
 }
 
 void BrowserShellController::webViewCreated(const QString &tabId, WebViewController *controller)
 {
     if (TabListNotifier *list = tabs(); list && controller)
-        list->updateTab(tabId, {.controller = controller});
+        list->updateTab(tabId, {.isDeferred = false, .controller = controller});
 }
 
 void BrowserShellController::loadStarted(const QString &tabId, const QUrl &url)

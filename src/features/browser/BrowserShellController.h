@@ -2,12 +2,15 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 #include "ShortcutTable.h"
+#include "TabItem.h"
 #include "WebViewController.h"
 
 namespace nuvrela {
@@ -32,6 +35,9 @@ class BrowserShellController : public QObject
     Q_PROPERTY(bool showFindBar READ showFindBar WRITE setShowFindBar NOTIFY stateChanged)
     Q_PROPERTY(bool isVpnActive READ isVpnActive WRITE setIsVpnActive NOTIFY stateChanged)
     Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY stateChanged)
+    // The settings section the dialog opens on: 0 for the first, or the
+    // clearing of browsing data when it was asked for by its key.
+    Q_PROPERTY(int settingsSection READ settingsSection NOTIFY stateChanged)
     Q_PROPERTY(QString pendingAiPrompt READ pendingAiPrompt NOTIFY stateChanged)
     Q_PROPERTY(bool hasPendingAiPrompt READ hasPendingAiPrompt NOTIFY stateChanged)
     // Shown for a page tab; the view itself lives in a lazily loaded file so
@@ -64,7 +70,30 @@ public:
     // Opens an address in a new tab at the end of the list (links that ask
     // for a new window). A tab opened in the background leaves the active tab
     // where it is.
-    Q_INVOKABLE void openInNewTab(const QUrl &url, bool inBackground = false);
+    // A tab opened from a link of `openerId` goes right after the opener and
+    // the tabs it opened before.
+    Q_INVOKABLE void openInNewTab(const QUrl &url, bool inBackground = false, const QString &openerId = QString());
+
+    // Closes a tab as the user asked (its close button, a middle click,
+    // Ctrl+W): a page with a leave-page guard is asked first, and its tab
+    // stays when the user chooses to stay.
+    Q_INVOKABLE void requestCloseTab(const QString &id);
+    // Closing the window: every page with a guard is asked in turn (its tab
+    // is shown while it asks); the window closes once all let it go, and
+    // stays, with all its tabs, when one is kept. The tabs stay as they are
+    // either way, for the next start.
+    Q_INVOKABLE void requestCloseWindow();
+    // The page of `tabId` let itself be closed, refused, or is about to ask.
+    Q_INVOKABLE void pageAllowedClose(const QString &tabId);
+    Q_INVOKABLE void pageRefusedClose(const QString &tabId);
+    Q_INVOKABLE void pageAsksToLeave(const QString &tabId);
+    // Reopens the most recently closed tab; when no tab was closed, brings
+    // back the tabs of the last run that ended by quitting. False when there
+    // was neither.
+    Q_INVOKABLE bool reopenClosedTab();
+    // Hides the topmost of the dialogs, the tab overview, the side panels
+    // and the AI drawer; false when none is shown.
+    bool closeTopLayer();
     // A page in `tabId` asked for a new window. Opens a tab when the request came
     // from a user gesture and points at a page a tab can show (NewWindowPolicy);
     // a pop-up without a gesture marks the tab so the address bar can say so.
@@ -119,6 +148,8 @@ public:
     bool showFindBar() const { return m_showFindBar; }
     bool isVpnActive() const { return m_isVpnActive; }
     bool isBookmarked() const { return m_isBookmarked; }
+    int settingsSection() const { return m_settingsSection; }
+    static constexpr int clearDataSection = 4;
     QString pendingAiPrompt() const { return m_pendingAiPrompt.value_or(QString()); }
     bool hasPendingAiPrompt() const { return m_pendingAiPrompt.has_value(); }
     QUrl webPageComponentUrl() const;
@@ -132,7 +163,7 @@ public:
     void setShowBookmarksPanel(bool value) { assign(m_showBookmarksPanel, value); }
     void setShowHistoryPanel(bool value) { assign(m_showHistoryPanel, value); }
     void setShowDownloadsPanel(bool value) { assign(m_showDownloadsPanel, value); }
-    void setShowSettings(bool value) { assign(m_showSettings, value); }
+    void setShowSettings(bool value);
     void setShowFindBar(bool value) { assign(m_showFindBar, value); }
     void setIsVpnActive(bool value) { assign(m_isVpnActive, value); }
 
@@ -147,6 +178,9 @@ Q_SIGNALS:
     void findAgainRequested(bool backwards);
     void blockedPopupChanged();
     void popupSitesChanged();
+    // Every page let the window close; downloads still running are to be
+    // asked about.
+    void quitQuestionWanted();
 
 private:
     // Records a finished page load; does not block the caller.
@@ -160,6 +194,11 @@ private:
     bool refuseUnloadable(const QString &address);
 
     void assign(bool &field, bool value);
+    void askNextPageBeforeWindowCloses();
+    void askToClose(const TabItem &tab);
+    bool hasPagesToAsk() const;
+    static bool downloadsRunning();
+    static constexpr int unansweredCloseMs = 3000;
     TabListNotifier *tabs() const;
     WebViewController *liveController() const;
 
@@ -173,7 +212,15 @@ private:
     bool m_showFindBar = false;
     bool m_isVpnActive = true;
     bool m_isBookmarked = false;
+    int m_settingsSection = 0;
     std::optional<QString> m_pendingAiPrompt;
+    // Tabs whose pages were asked whether they may close; the window's
+    // pages still to ask while it closes.
+    QSet<QString> m_closing;
+    // Of those, the pages that put their question to the user.
+    QSet<QString> m_asking;
+    QStringList m_windowCloseQueue;
+    bool m_closingWindow = false;
     // What the star was last looked up for, and a counter that drops
     // answers which arrive after a newer lookup started.
     // Per tab, the last pop-up its page was refused; gone with a new page.

@@ -76,6 +76,7 @@ Rectangle {
     BrowserShellController {
         id: controller
         objectName: "shellController"
+        onQuitQuestionWanted: quitQuestion.open(DownloadManager.quitQuestion())
         onFocusAddressBarRequested: toolbar.omnibox.focusAddress()
         onFindRequested: {
             findBar.view = root.activeWebView();
@@ -126,8 +127,10 @@ Rectangle {
     }
     Connections {
         target: WindowController
+        // Pages with a leave-page guard are asked first, then the
+        // downloads still running.
         function onCloseHeld() {
-            quitQuestion.open(DownloadManager.quitQuestion());
+            controller.requestCloseWindow();
         }
     }
     Loader {
@@ -202,6 +205,7 @@ Rectangle {
                 width: titleRow.width - windowButtons.width
                 height: titleRow.height
                 onShowTabSwitcher: controller.showTabSwitcher = true
+                onCloseTab: tabId => controller.requestCloseTab(tabId)
             }
 
             WindowButtons {
@@ -244,6 +248,7 @@ Rectangle {
             onToggleDownloads: controller.showDownloadsPanel = !controller.showDownloadsPanel
             onOpenSettings: controller.showSettings = true
             onNewTab: TabListNotifier.addTab()
+            onRestoreSession: SessionKeeper.restorePreviousSession()
             onLogout: controller.logout()
         }
 
@@ -380,6 +385,7 @@ Rectangle {
             anchors.fill: parent
             z: 8
             shown: controller.showSettings
+            section: controller.settingsSection
             backdrop: contentBackdrop
             webProfile: () => WebProfileHolder.profile()
             openPageUrls: () => {

@@ -47,6 +47,7 @@ Rectangle {
     signal toggleDownloads()
     signal openSettings()
     signal newTab()
+    signal restoreSession()
     signal logout()
     signal openBlockedPopup()
     signal allowPopups()
@@ -155,6 +156,7 @@ Rectangle {
         BraveMenuDropdown {
             id: menu
             onNewTab: root.newTab()
+            onRestoreSession: root.restoreSession()
             onToggleAi: root.toggleAi()
             onOpenVpn: root.openVpn()
             onToggleBookmarks: root.toggleBookmarks()

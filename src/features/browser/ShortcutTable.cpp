@@ -45,6 +45,11 @@ const QList<ShortcutTable::Row> &ShortcutTable::rows()
         {ctrl(Qt::Key_B), {}, Action::ToggleBookmarks},
         {ctrl(Qt::Key_J), {}, Action::ToggleDownloads},
         {ctrlShift(Qt::Key_Delete), {}, Action::ClearBrowsingData},
+        {ctrlShift(Qt::Key_T), {}, Action::ReopenClosedTab},
+        {ctrlShift(Qt::Key_PageUp), {}, Action::MoveTabLeft},
+        {ctrlShift(Qt::Key_PageDown), {}, Action::MoveTabRight},
+        {plain(Qt::Key_F11), {}, Action::ToggleFullScreen},
+        {ctrl(Qt::Key_D), besidePageDialog, Action::ToggleBookmark},
         {ctrl(Qt::Key_W), {}, Action::CloseTab},
         {ctrl(Qt::Key_F4), {}, Action::CloseTab},
         {ctrl(Qt::Key_Tab), {}, Action::NextTab},
@@ -79,6 +84,7 @@ const QList<ShortcutTable::Row> &ShortcutTable::rows()
         {plain(Qt::Key_Escape), {Place::FindBar}, Action::CloseFindBar},
         {plain(Qt::Key_Escape), {Place::TabOverview}, Action::CloseTabOverview},
         {plain(Qt::Key_Escape), {Place::Page, Place::TabStrip, Place::FindBar}, Action::ExitFullScreen},
+        {plain(Qt::Key_Escape), {Place::Page, Place::TabStrip}, Action::CloseTopLayer},
         {plain(Qt::Key_Escape), {Place::Page, Place::TabStrip}, Action::StopLoading},
     };
     return table;

@@ -59,6 +59,12 @@ public:
         ToggleBookmarks,
         ToggleDownloads,
         ClearBrowsingData,
+        ReopenClosedTab,
+        MoveTabLeft,
+        MoveTabRight,
+        ToggleFullScreen,
+        ToggleBookmark,
+        CloseTopLayer,
     };
     Q_ENUM(Action)
 

@@ -12,6 +12,7 @@ Item {
     required property string tabId
     required property string url
     required property bool isActive
+    required property bool isDeferred
     required property BrowserShellController shell
 
     readonly property bool blank: url === "about:blank"
@@ -23,6 +24,8 @@ Item {
     function refresh() {
         if (blank)
             loader.sourceComponent = dashboard;
+        else if (isDeferred && !isActive)
+            loader.sourceComponent = null; // a restored tab loads when first shown
         else
             loader.setSource(shell.webPageComponentUrl, { tabId: root.tabId, initialUrl: root.url, shell: root.shell });
     }
@@ -30,6 +33,10 @@ Item {
     // Later: the change arrives while the model is updating this delegate,
     // and a new view reports itself to the model at once.
     onBlankChanged: Qt.callLater(refresh)
+    onIsActiveChanged: {
+        if (isActive && isDeferred && !blank && loader.status === Loader.Null)
+            Qt.callLater(refresh);
+    }
     Component.onCompleted: refresh()
 
     Component {

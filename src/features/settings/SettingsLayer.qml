@@ -15,6 +15,8 @@ Item {
     id: root
 
     property bool shown: false
+    // The section the dialog opens on.
+    property int section: 0
     // What the dialog blurs.
     property Item backdrop: null
     // Returns the browsing profile, making it if needed; called only when
@@ -48,6 +50,7 @@ Item {
         // Finishes a background load still under way, or makes it now.
         loader.asynchronous = false;
         loader.active = true;
+        loader.item.settings.selectedSection = section;
         loader.item.open();
     }
 

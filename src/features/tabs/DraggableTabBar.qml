@@ -17,6 +17,9 @@ Rectangle {
     readonly property string shortcutPlace: "TabStrip"
 
     signal showTabSwitcher()
+    // A tile's close button or a middle click: the shell closes the tab,
+    // asking its page first.
+    signal closeTab(string tabId)
     // The strip handed a pointer drag to the window system.
     signal windowDragStarted()
 
@@ -102,10 +105,16 @@ Rectangle {
             // the active tile in view.
             onWidthChanged: Qt.callLater(tiles.revealActive)
 
+            // The others make room for a dragged tile.
+            displaced: Transition {
+                NumberAnimation { properties: "x"; duration: 180; easing.type: Easing.OutCubic }
+            }
+
             delegate: TabTile {
                 height: tiles.height
                 onSelect: TabListNotifier.selectTab(tabId)
-                onClose: TabListNotifier.closeTab(tabId)
+                onClose: root.closeTab(tabId)
+                onMoveTo: place => TabListNotifier.moveTab(index, place)
             }
 
             Connections {

@@ -13,6 +13,16 @@ TabItem TabItem::create()
     return tab;
 }
 
+TabItem TabItem::restored(const QString &id, const QString &url, const QString &title)
+{
+    TabItem tab;
+    tab.m_id = id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
+    tab.m_url = url.isEmpty() ? blankUrl : url;
+    tab.m_title = title.isEmpty() && tab.m_url == blankUrl ? newTabTitle : title;
+    tab.m_isDeferred = tab.m_url != blankUrl;
+    return tab;
+}
+
 TabItem TabItem::copyWith() const
 {
     return *this;
@@ -35,6 +45,8 @@ TabItem TabItem::copyWith(const Change &change) const
         next.m_isSecure = *change.isSecure;
     if (change.popupsBlocked)
         next.m_popupsBlocked = *change.popupsBlocked;
+    if (change.isDeferred)
+        next.m_isDeferred = *change.isDeferred;
     if (change.controller)
         next.m_controller = change.controller;
     return next;

@@ -24,6 +24,7 @@ class TabItem
     Q_PROPERTY(bool canGoForward READ canGoForward CONSTANT)
     Q_PROPERTY(bool isSecure READ isSecure CONSTANT)
     Q_PROPERTY(bool popupsBlocked READ popupsBlocked CONSTANT)
+    Q_PROPERTY(bool isDeferred READ isDeferred CONSTANT)
     Q_PROPERTY(bool isValid READ isValid CONSTANT)
 
 public:
@@ -40,6 +41,7 @@ public:
         std::optional<bool> canGoForward;
         std::optional<bool> isSecure;
         std::optional<bool> popupsBlocked;
+        std::optional<bool> isDeferred;
         WebViewController *controller = nullptr; // null keeps the current one
     };
 
@@ -47,6 +49,10 @@ public:
 
     // A fresh blank tab with a new random id.
     static TabItem create();
+    // A tab brought back from an earlier run (or from being closed) under
+    // its old id, its page not yet loaded: its view is made when the tab is
+    // first shown.
+    static TabItem restored(const QString &id, const QString &url, const QString &title);
 
     TabItem copyWith(const Change &change) const;
     TabItem copyWith() const;
@@ -61,6 +67,9 @@ public:
     bool isSecure() const { return m_isSecure; }
     // The page on screen asked for pop-ups without a user gesture and was refused.
     bool popupsBlocked() const { return m_popupsBlocked; }
+    // The page has not been loaded since the tab came back: it waits to be
+    // shown before its view is made.
+    bool isDeferred() const { return m_isDeferred; }
     WebViewController *controller() const { return m_controller; }
     bool isValid() const { return !m_id.isEmpty(); }
     bool isBlank() const { return m_url == blankUrl; }
@@ -76,6 +85,7 @@ private:
     bool m_canGoForward = false;
     bool m_isSecure = false;
     bool m_popupsBlocked = false;
+    bool m_isDeferred = false;
     QPointer<WebViewController> m_controller;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace nuvrela {
 
 namespace {
@@ -42,6 +44,7 @@ void TabListNotifier::closeTab(const QString &id)
             publish(previousActive);
             return;
         }
+        remember(row);
         beginRemoveRows({}, row, row);
         m_tabs.removeAt(row);
         endRemoveRows();
@@ -52,6 +55,7 @@ void TabListNotifier::closeTab(const QString &id)
     }
     // Closing the last tab: the window never stays without a tab.
     if (row >= 0) {
+        remember(row);
         beginRemoveRows({}, row, row);
         m_tabs.removeAt(row);
         endRemoveRows();
@@ -73,6 +77,116 @@ void TabListNotifier::replaceTabs(const QList<TabItem> &tabs, const QString &act
     endInsertRows();
     m_activeTabId = indexOf(activeId) >= 0 ? activeId : m_tabs.first().id();
     publish(previousActive);
+}
+
+void TabListNotifier::remember(int row)
+{
+    const TabItem &tab = m_tabs.at(row);
+    m_openers.remove(tab.id());
+    // A blank tab has nothing to bring back.
+    if (tab.isBlank())
+        return;
+    m_closed.append({TabItem::restored(tab.id(), tab.url(), tab.title()), row});
+    if (m_closed.size() > closedTabLimit)
+        m_closed.removeFirst();
+}
+
+bool TabListNotifier::reopenClosedTab()
+{
+    if (m_closed.isEmpty())
+        return false;
+    const ClosedTab closed = m_closed.takeLast();
+    const QString previousActive = activeTab().id();
+    TabItem tab = closed.tab;
+    if (indexOf(tab.id()) >= 0)
+        tab = TabItem::restored({}, tab.url(), tab.title());
+    insertAt(std::min(closed.row, count()), tab);
+    m_activeTabId = tab.id();
+    publish(previousActive);
+    return true;
+}
+
+QString TabListNotifier::openTabFrom(const QString &openerId, const QString &url, const QString &title,
+                                     bool inBackground)
+{
+    const QString previousActive = activeTab().id();
+    TabItem tab = TabItem::create();
+    if (url != TabItem::blankUrl)
+        tab = tab.copyWith({.url = url, .title = title.isEmpty() ? url : title});
+    int row = count();
+    if (const int opener = indexOf(openerId); opener >= 0) {
+        row = opener + 1;
+        while (row < count() && m_openers.value(m_tabs.at(row).id()) == openerId)
+            ++row;
+        m_openers.insert(tab.id(), openerId);
+    }
+    insertAt(row, tab);
+    if (!inBackground || previousActive.isEmpty())
+        m_activeTabId = tab.id();
+    publish(previousActive);
+    return tab.id();
+}
+
+void TabListNotifier::moveTab(int from, int to)
+{
+    if (m_tabs.isEmpty())
+        return;
+    from = std::clamp(from, 0, count() - 1);
+    to = std::clamp(to, 0, count() - 1);
+    if (from == to)
+        return;
+    const QString previousActive = activeTab().id();
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_tabs.move(from, to);
+    endMoveRows();
+    publish(previousActive);
+}
+
+void TabListNotifier::moveActiveTab(int step)
+{
+    const int row = activeIndex();
+    if (row >= 0 && step != 0)
+        moveTab(row, row + (step > 0 ? 1 : -1));
+}
+
+void TabListNotifier::restoreTabs(const QList<TabItem> &restored, const QString &activeId, RestorePlace place)
+{
+    if (restored.isEmpty())
+        return;
+    const QString previousActive = activeTab().id();
+    const bool replace = showsOnlyBlankTab();
+    const QString replacedId = replace ? m_tabs.first().id() : QString();
+    int row = place == RestorePlace::BeforeOpenTabs && !replace ? 0 : count();
+    QString selected;
+    for (const TabItem &original : restored) {
+        TabItem tab = original;
+        if (indexOf(tab.id()) >= 0 || tab.id() == replacedId)
+            tab = TabItem::restored({}, tab.url(), tab.title()).copyWith({.isDeferred = original.isDeferred()});
+        if (selected.isEmpty() || original.id() == activeId)
+            selected = tab.id();
+        insertAt(row++, tab);
+    }
+    if (replace) {
+        const int old = indexOf(replacedId);
+        beginRemoveRows({}, old, old);
+        m_tabs.removeAt(old);
+        endRemoveRows();
+    }
+    if (replace || place == RestorePlace::AfterOpenTabs)
+        m_activeTabId = selected;
+    publish(previousActive);
+}
+
+void TabListNotifier::insertAt(int row, const TabItem &tab)
+{
+    beginInsertRows({}, row, row);
+    m_tabs.insert(row, tab);
+    endInsertRows();
+}
+
+bool TabListNotifier::showsOnlyBlankTab() const
+{
+    return m_tabs.size() == 1 && m_tabs.first().isBlank() && !m_tabs.first().controller();
 }
 
 void TabListNotifier::updateTab(const QString &id, const std::function<TabItem(const TabItem &)> &change)
@@ -158,6 +272,8 @@ QVariant TabListNotifier::data(const QModelIndex &index, int role) const
         return tab.canGoForward();
     case IsActiveRole:
         return index.row() == activeIndex();
+    case IsDeferredRole:
+        return tab.isDeferred();
     default:
         return {};
     }
@@ -173,6 +289,7 @@ QHash<int, QByteArray> TabListNotifier::roleNames() const
         {CanGoBackRole, "canGoBack"},
         {CanGoForwardRole, "canGoForward"},
         {IsActiveRole, "isActive"},
+        {IsDeferredRole, "isDeferred"},
     };
 }
 

@@ -10,8 +10,10 @@ Item {
 
     required property string tabId
     required property string title
+    required property string url
     required property bool isLoading
     required property bool isActive
+    required property int index
 
     readonly property bool isHovered: hoverHandler.hovered
     readonly property bool closeButtonShown: isHovered || isActive
@@ -21,9 +23,16 @@ Item {
     readonly property alias borderShown: border.visible
     readonly property alias titleItem: titleText
     readonly property alias closeButton: closeButton
+    // The tile follows the pointer along the strip while dragged; the
+    // strip's layout still places it by its place in the list.
+    readonly property bool dragging: tileDrag.active
+    property real dragStartX: 0
+    readonly property real dragOffset: dragging ? dragStartX + tileDrag.translation.x - x : 0
 
     signal select()
     signal close()
+    // The dragged tile passed the middle of another place.
+    signal moveTo(int place)
 
     objectName: "tabTile:" + tabId
     // The 200 px tile plus its 4 px left and 2 px right margins.
@@ -45,6 +54,42 @@ Item {
 
     TapHandler {
         onTapped: root.select()
+    }
+    // A middle click closes the tab, as in other desktop browsers.
+    TapHandler {
+        acceptedButtons: Qt.MiddleButton
+        onTapped: root.close()
+    }
+    // Sideways drags reorder the tabs; the strip's own handler moves the
+    // window for drags that start beside the tiles or go mostly up or down.
+    DragHandler {
+        id: tileDrag
+        objectName: "tileDrag"
+        target: null
+        yAxis.enabled: false
+        onActiveChanged: {
+            if (active)
+                root.dragStartX = root.x;
+        }
+        onTranslationChanged: {
+            if (!active)
+                return;
+            const centre = root.dragStartX + translation.x + root.width / 2;
+            // Past the last place the list keeps the tab last.
+            const place = Math.max(0, Math.floor(centre / root.width));
+            if (place !== root.index)
+                root.moveTo(place);
+        }
+    }
+
+    z: dragging ? 2 : 0
+    transform: Translate { x: root.dragOffset }
+
+    AppToolTip {
+        objectName: "tabToolTip"
+        // The full title and address, which the tile cuts short.
+        text: (root.shownTitle + "\n" + (root.url === "about:blank" ? "" : root.url)).trim().substring(0, 2048)
+        visible: root.isHovered && !root.dragging
     }
 
     FocusRing {

@@ -2,6 +2,8 @@
 
 #include "BrowserLoadMark.h"
 
+#include <QMetaMethod>
+
 #include <QMetaObject>
 #include <QVariant>
 
@@ -129,6 +131,29 @@ bool WebViewController::canGoForward() const
 QUrl WebViewController::url() const
 {
     return m_view ? m_view->property("url").toUrl() : QUrl();
+}
+
+void WebViewController::requestClose()
+{
+    if (!m_view)
+        return;
+    // The engine's own action, by name, since the browser does not link the
+    // engine's types.
+    const QMetaObject *meta = m_view->metaObject();
+    const int index = meta->indexOfEnumerator("WebAction");
+    bool ok = false;
+    const int action = index >= 0 ? meta->enumerator(index).keyToValue("RequestClose", &ok) : -1;
+    if (!ok)
+        return;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() == "triggerWebAction" && method.parameterCount() == 1) {
+            // The enum travels as the int it is, under the name the method declares.
+            const QByteArray type = method.parameterTypeName(0);
+            method.invoke(m_view, Qt::DirectConnection, QGenericArgument(type.constData(), &action));
+            return;
+        }
+    }
 }
 
 void WebViewController::invoke(const char *method)

@@ -34,6 +34,10 @@ public:
     Q_INVOKABLE void goForward();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void stop();
+    // Asks the page whether it may be closed: a page with a leave-page
+    // guard asks the user first. The view reports its consent with its
+    // close request; a page that is to stay says nothing.
+    Q_INVOKABLE void requestClose();
     // Zooms the page one level in (`direction` > 0) or out (< 0), or back
     // to its own size (0).
     Q_INVOKABLE void zoom(int direction);

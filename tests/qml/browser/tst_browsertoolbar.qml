@@ -246,7 +246,7 @@ Item {
 
         function test_menuListsEntriesAndDividersInOrder() {
             const values = toolbar.menu.entries.map(e => e.divider ? "|" : e.value);
-            compare(values.join(" "), "new_tab new_private | ai wallet vpn | history bookmarks downloads clear_data | settings logout");
+            compare(values.join(" "), "new_tab new_private restore_session | ai wallet vpn | history bookmarks downloads clear_data | settings logout");
         }
 
         // The keys are the shell's (ShortcutRouter): the toolbar binds none

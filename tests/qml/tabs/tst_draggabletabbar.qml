@@ -15,6 +15,8 @@ Item {
         DraggableTabBar {
             width: scene.width
             height: 40
+            // As the shell does for a page without a leave-page guard.
+            onCloseTab: tabId => TabListNotifier.closeTab(tabId)
         }
     }
 
@@ -145,16 +147,50 @@ Item {
             compare(dragSpy.count, 0);
         }
 
-        function test_dragOnTileMovesWindowWithoutSelecting() {
+        // A sideways drag of a tile moves the tab along the strip, the way
+        // a hand drags: many small moves. The window stays; the other tiles
+        // make room; nothing is selected.
+        function test_dragOnTileReordersTabs() {
+            addTabs(2);
+            const ids = [0, 1, 2].map(i => TabListNotifier.tabAt(i).id);
+            const active = TabListNotifier.activeTabId;
+            const area = findChild(strip, "tabStripDragArea");
+            mousePress(area, 60, 20);
+            for (let dx = 10; dx <= 250; dx += 10)
+                mouseMove(area, 60 + dx, 20 + (dx % 20 === 0 ? 1 : 0));
+            const dragged = tileOf(ids[0]);
+            verify(dragged.dragging);
+            compare(TabListNotifier.tabAt(1).id, ids[0]);
+            // Under the pointer while dragged, wherever its place is.
+            fuzzyCompare(dragged.x + dragged.dragOffset, 250, 1);
+            mouseRelease(area, 310, 20);
+            compare([0, 1, 2].map(i => TabListNotifier.tabAt(i).id), [ids[1], ids[0], ids[2]]);
+            compare(dragSpy.count, 0);
+            compare(TabListNotifier.activeTabId, active);
+            tryCompare(dragged, "dragOffset", 0);
+        }
+
+        // A mostly upward or downward drag on a tile still moves the window.
+        function test_verticalDragOnTileMovesWindow() {
             addTabs(1);
             const active = TabListNotifier.activeTabId;
             const t = tile(0);
-            mousePress(t, 60, 20);
-            for (let dx = 5; dx <= 60; dx += 5)
-                mouseMove(t, 60 + dx, 20 + dx / 10);
-            mouseRelease(t, 120, 26);
+            const area = findChild(strip, "tabStripDragArea");
+            mousePress(area, 60, 10);
+            for (let dy = 2; dy <= 30; dy += 2)
+                mouseMove(area, 60, 10 + dy);
+            mouseRelease(area, 60, 40);
             compare(dragSpy.count, 1);
             compare(TabListNotifier.activeTabId, active);
+        }
+
+        // A middle click closes the tab under the pointer.
+        function test_middleClickCloses() {
+            addTabs(1);
+            const first = TabListNotifier.tabAt(0).id;
+            mouseClick(tile(0), 60, 20, Qt.MiddleButton);
+            compare(TabListNotifier.count, 1);
+            verify(!tileOf(first));
         }
 
         function test_dragOnFreeStripMovesWindow() {

@@ -23,7 +23,7 @@ Item {
         when: windowShown
 
         function createTile(props) {
-            const base = { tabId: "tab-1", title: "Example", isLoading: false, isActive: false };
+            const base = { tabId: "tab-1", title: "Example", url: "http://127.0.0.1/example", isLoading: false, isActive: false, index: 0 };
             const tile = createTemporaryObject(tileComponent, scene, Object.assign(base, props));
             verify(tile);
             mouseMove(scene, 590, 110);

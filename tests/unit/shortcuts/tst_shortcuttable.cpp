@@ -66,6 +66,11 @@ private Q_SLOTS:
         QTest::newRow("Ctrl++") << u"Ctrl++"_qs << u"ZoomIn"_qs << false;
         QTest::newRow("Ctrl+-") << u"Ctrl+-"_qs << u"ZoomOut"_qs << false;
         QTest::newRow("Ctrl+0") << u"Ctrl+0"_qs << u"ZoomReset"_qs << false;
+        QTest::newRow("Ctrl+Shift+T") << u"Ctrl+Shift+T"_qs << u"ReopenClosedTab"_qs << true;
+        QTest::newRow("Ctrl+Shift+PgUp") << u"Ctrl+Shift+PgUp"_qs << u"MoveTabLeft"_qs << true;
+        QTest::newRow("Ctrl+Shift+PgDown") << u"Ctrl+Shift+PgDown"_qs << u"MoveTabRight"_qs << true;
+        QTest::newRow("F11") << u"F11"_qs << u"ToggleFullScreen"_qs << true;
+        QTest::newRow("Ctrl+D") << u"Ctrl+D"_qs << u"ToggleBookmark"_qs << false;
         // Not the browser's: the page or the field keeps them.
         QTest::newRow("Ctrl+Shift+N has no action") << u"Ctrl+Shift+N"_qs << QString() << true;
         QTest::newRow("Ctrl+C") << u"Ctrl+C"_qs << QString() << true;
@@ -93,8 +98,11 @@ private Q_SLOTS:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QStringList>("actions");
 
-        QTest::newRow("page") << Place::Page << QStringList{u"ExitFullScreen"_qs, u"StopLoading"_qs};
-        QTest::newRow("tab strip") << Place::TabStrip << QStringList{u"ExitFullScreen"_qs, u"StopLoading"_qs};
+        // Full screen first, then the topmost panel or dialog, then a load.
+        QTest::newRow("page") << Place::Page
+                              << QStringList{u"ExitFullScreen"_qs, u"CloseTopLayer"_qs, u"StopLoading"_qs};
+        QTest::newRow("tab strip") << Place::TabStrip
+                                   << QStringList{u"ExitFullScreen"_qs, u"CloseTopLayer"_qs, u"StopLoading"_qs};
         // The address bar handles its own Escape (list, then address).
         QTest::newRow("address bar") << Place::AddressBar << QStringList{};
         QTest::newRow("find bar") << Place::FindBar << QStringList{u"CloseFindBar"_qs, u"ExitFullScreen"_qs};
@@ -129,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("keypad digit") << QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_2)
                                       << u"SelectTab2"_qs;
         QTest::newRow("shift is not ignored elsewhere")
-            << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T) << QString();
+            << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L) << QString();
     }
 
     void keysAsDelivered()

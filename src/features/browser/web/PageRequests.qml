@@ -53,6 +53,8 @@ Item {
                 request.dialogReject();
         } else if (!accepted) {
             request.dialogReject();
+            if (request.type === JavaScriptDialogRequest.DialogTypeBeforeUnload)
+                root.shell.pageRefusedClose(root.tabId);
         } else if (request.type === JavaScriptDialogRequest.DialogTypePrompt) {
             request.dialogAccept(text);
         } else {
@@ -124,6 +126,8 @@ Item {
                 pageDialog.open("prompt", qsTr("%1 says").arg(origin), request.message, request.defaultText);
                 break;
             default:
+                // A tab closed from the strip shows its question on screen.
+                root.shell.pageAsksToLeave(root.tabId);
                 pageDialog.open("leave", qsTr("Leave this page?"),
                                 qsTr("Changes you made may not be saved."), "");
                 break;

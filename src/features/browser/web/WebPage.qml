@@ -85,6 +85,10 @@ Item {
             if (message.startsWith(root.blockedPopupMarker))
                 root.shell.popupBlocked(root.tabId, message.slice(root.blockedPopupMarker.length, 8192));
         }
+        // The page let the browser close it (it had no leave-page guard, or
+        // the user chose to leave). A page closing itself gets here too;
+        // the shell closes only what it asked to close.
+        onWindowCloseRequested: root.shell.pageAllowedClose(root.tabId)
         onFeaturePermissionRequested: function (origin, feature) {
             webView.grantFeaturePermission(origin, feature, false);
         }
