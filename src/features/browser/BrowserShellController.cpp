@@ -377,6 +377,9 @@ void BrowserShellController::requestCloseTab(const QString &id)
         list->closeTab(id);
         return;
     }
+    // Its page is answering already (a second click on the cross).
+    if (m_closing.contains(id))
+        return;
     askToClose(tab);
 }
 
@@ -385,12 +388,18 @@ void BrowserShellController::askToClose(const TabItem &tab)
     const QString id = tab.id();
     m_closing.insert(id);
     m_asking.remove(id);
+    // The page is shown while it is asked: the engine serves a hidden page's
+    // question late (seconds on a busy machine), and the user is to see
+    // which page asks.
+    if (TabListNotifier *list = tabs(); list && list->activeTabId() != id)
+        list->selectTab(id);
     tab.controller()->requestClose();
-    // A page that neither answers nor asks (its renderer hung or crashed)
-    // does not keep its tab, or the window, from closing.
+    // The engine lets a page that does not answer go by itself; a request
+    // it dropped (one made while the page was still taking back its last
+    // answer) is forgotten, so that the next close asks again.
     QTimer::singleShot(unansweredCloseMs, this, [this, id] {
         if (m_closing.contains(id) && !m_asking.contains(id))
-            pageAllowedClose(id);
+            pageRefusedClose(id);
     });
 }
 

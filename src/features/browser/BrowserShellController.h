@@ -198,7 +198,9 @@ private:
     void askToClose(const TabItem &tab);
     bool hasPagesToAsk() const;
     static bool downloadsRunning();
-    static constexpr int unansweredCloseMs = 3000;
+    // Longer than the engine's own wait for a page that does not answer;
+    // a busy machine may take seconds.
+    static constexpr int unansweredCloseMs = 20000;
     TabListNotifier *tabs() const;
     WebViewController *liveController() const;
 

@@ -87,6 +87,9 @@ Item {
 
     AppToolTip {
         objectName: "tabToolTip"
+        // Below the strip: above it there is no room, and over the tile it
+        // would take the clicks meant for the tile and its close button.
+        y: root.height + 4
         // The full title and address, which the tile cuts short.
         text: (root.shownTitle + "\n" + (root.url === "about:blank" ? "" : root.url)).trim().substring(0, 2048)
         visible: root.isHovered && !root.dragging

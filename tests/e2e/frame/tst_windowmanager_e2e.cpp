@@ -76,7 +76,9 @@ private Q_SLOTS:
 
     // A drag on an empty part of the tab strip moves the window until the
     // button is let go, and no further: the pointer then moves over the
-    // window without taking it along.
+    // window without taking it along. The drag is a hand's: a press, ten
+    // moves of 10 px 50 ms apart, the release, then the pointer moves on;
+    // three drags in a row.
     void tabStripDragEndsAtRelease()
     {
         QQuickWindow *window = m_app.window();
@@ -85,52 +87,57 @@ private Q_SLOTS:
         QTRY_VERIFY(!WindowController::instance()->isMaximized());
         window->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 10000);
-
-        // Right of the only tab, left of the new-tab button.
         QQuickItem *strip = m_app.item(QStringLiteral("tabStripDragArea"));
         QVERIFY(strip);
         QCOMPARE(m_app.tabs().count(), 1);
-        const QPoint grip = strip->mapToGlobal(QPointF(strip->width() - 30, strip->height() / 2)).toPoint();
-        const QPoint before = serverPosition(window);
-        QVERIFY(before != QPoint(-1, -1));
         QSignalSpy dragStarted(m_app.item(QStringLiteral("draggableTabBar")), SIGNAL(windowDragStarted()));
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())}));
-        QTest::qWait(50);
-        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
         const auto moveBy = [](int dx, int dy) {
             return xdotool(
                 {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(dx), QString::number(dy)});
         };
-        // Past the drag distance: the strip hands the drag to the window
-        // manager.
-        for (int step = 0; step < 4 && dragStarted.isEmpty(); ++step) {
-            QTest::qWait(30);
-            QVERIFY(moveBy(-15, 10));
-        }
-        QTRY_COMPARE(dragStarted.count(), 1);
-        // The window follows the pointer while the button is down.
-        for (int step = 0; step < 8; ++step) {
-            QTest::qWait(30);
-            QVERIFY(moveBy(-15, 10));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT((serverPosition(window) - before).manhattanLength() > 100, 10000);
-        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        const QPoint released = serverPosition(window);
+        for (int drag = 0; drag < 3; ++drag) {
+            // Right of the only tab, left of the new-tab button, where the
+            // X server has the window now.
+            const QPoint before = serverPosition(window);
+            QVERIFY(before != QPoint(-1, -1));
+            const QPoint grip = before + strip->mapToScene(QPointF(strip->width() - 30, strip->height() / 2)).toPoint();
+            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())}));
+            QTest::qWait(50);
+            QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+            const int sign = drag % 2 == 0 ? -1 : 1;
+            for (int step = 0; step < 10; ++step) {
+                QTest::qWait(50);
+                QVERIFY(moveBy(sign * 10, 0));
+            }
+            QTRY_COMPARE(dragStarted.count(), drag + 1);
+            QTRY_VERIFY_WITH_TIMEOUT((serverPosition(window) - before).manhattanLength() > 40, 10000);
+            QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+            // Once the browser has seen the release, the window is where it
+            // stays.
+            QTRY_VERIFY(!WindowController::instance()->isFollowingMove());
+            QTest::qWait(100);
+            const QPoint released = serverPosition(window);
 
-        // Let go: the pointer moves on to a toolbar button, which the window
-        // shows hovered (the window manager no longer holds the pointer), and
-        // the window stays where the drag left it.
-        QQuickItem *button = m_app.item(QStringLiteral("historyButton"));
-        QVERIFY(button);
-        // From where the X server has the window: the toolkit may not know
-        // yet that it moved.
-        for (const QPointF at : {QPointF(button->width() / 2, button->height() / 2), QPointF(4, 4),
-                                 QPointF(button->width() / 2, button->height() / 2)}) {
-            const QPoint target = released + button->mapToScene(at).toPoint();
-            QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
+            // Let go: the pointer moves on to a toolbar button, which the
+            // window shows hovered (nothing holds the pointer), and the
+            // window stays where the drag left it.
+            QQuickItem *button = m_app.item(QStringLiteral("historyButton"));
+            QVERIFY(button);
+            for (const QPointF at : {QPointF(button->width() / 2, button->height() / 2), QPointF(4, 4),
+                                     QPointF(button->width() / 2, button->height() / 2)}) {
+                const QPoint target = released + button->mapToScene(at).toPoint();
+                QVERIFY(
+                    xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
+                QTest::qWait(50);
+            }
+            for (int step = 0; step < 5; ++step) {
+                QVERIFY(moveBy(20, 10));
+                QTest::qWait(50);
+            }
+            QVERIFY(moveBy(-100, -50));
+            QTRY_VERIFY_WITH_TIMEOUT(button->property("hovered").toBool(), 10000);
+            QCOMPARE(serverPosition(window), released);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(button->property("hovered").toBool(), 10000);
-        QCOMPARE(serverPosition(window), released);
         m_app.screenshot(QStringLiteral("habits-frame-dragged"));
     }
 

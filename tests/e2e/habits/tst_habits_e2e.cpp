@@ -387,7 +387,8 @@ private Q_SLOTS:
             QVERIFY(!omnibox()->showSuggestions());
             break;
         case Effect::CloseTab:
-            QCOMPARE(tabs.count(), 2);
+            // The page is asked first whether it may go.
+            QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 15000);
             QCOMPARE(tabs.indexOf(m_b), -1);
             QTRY_VERIFY(!m_app.webPage(m_b));
             break;

@@ -95,7 +95,7 @@ private Q_SLOTS:
 
         // An inactive tile: the active tab stays, the closed tab's view goes.
         closeFromStrip(ids[1]);
-        QCOMPARE(m_app.tabs().count(), 2);
+        QTRY_COMPARE(m_app.tabs().count(), 2);
         QCOMPARE(m_app.tabs().activeTabId(), ids[2]);
         QTRY_VERIFY(!m_app.webPage(ids[1]));
         QTRY_COMPARE(chipText(), u"2"_qs);
@@ -103,13 +103,14 @@ private Q_SLOTS:
 
         // The active tile: its left neighbour takes over and shows its page.
         closeFromStrip(ids[2]);
-        QCOMPARE(m_app.tabs().count(), 1);
+        QTRY_COMPARE(m_app.tabs().count(), 1);
         QCOMPARE(m_app.tabs().activeTabId(), ids[0]);
         QTRY_VERIFY(m_app.tabPage(ids[0])->isVisible());
         QCOMPARE(m_app.tab(ids[0]).title(), u"Page A"_qs);
 
         // The last tile: a new blank tab takes its place.
         closeFromStrip(ids[0]);
+        QTRY_VERIFY(m_app.tabs().indexOf(ids[0]) < 0);
         QCOMPARE(m_app.tabs().count(), 1);
         const QString fresh = m_app.tabs().activeTabId();
         QVERIFY(fresh != ids[0]);
