@@ -18,8 +18,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
-#include <algorithm>
 #include <QUuid>
+#include <algorithm>
 
 // The shell's screen shows the library panels, and blank tabs the dashboard.
 Q_IMPORT_QML_PLUGIN(Nuvrela_PanelsPlugin)
@@ -388,11 +388,6 @@ void BrowserShellController::askToClose(const TabItem &tab)
     const QString id = tab.id();
     m_closing.insert(id);
     m_asking.remove(id);
-    // The page is shown while it is asked: the engine serves a hidden page's
-    // question late (seconds on a busy machine), and the user is to see
-    // which page asks.
-    if (TabListNotifier *list = tabs(); list && list->activeTabId() != id)
-        list->selectTab(id);
     tab.controller()->requestClose();
     // The engine lets a page that does not answer go by itself; a request
     // it dropped (one made while the page was still taking back its last
