@@ -50,7 +50,8 @@ void SessionKeeper::begin(Database *database)
             onStoredSession(stored);
     };
     database->browserTabsWithSetting(TabSession::windowKey)
-        .then(this, [onStored](const Stored &stored) { onStored(TabSession::fromRecords(stored.first, stored.second)); })
+        .then(this,
+              [onStored](const Stored &stored) { onStored(TabSession::fromRecords(stored.first, stored.second)); })
         .onFailed(this, [onStored] { onStored({}); });
 }
 
