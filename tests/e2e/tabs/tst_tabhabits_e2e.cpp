@@ -34,7 +34,7 @@ class TabHabitsE2ETest : public ShellSuite
 
 public:
     explicit TabHabitsE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : ShellSuite(std::move(options))
     {}
 
 private:
@@ -229,6 +229,9 @@ private Q_SLOTS:
         // The tabs stay for the next start.
         QCOMPARE(m_app.tabs().count(), 2);
     }
+
+private:
+    PageServer m_pages;
 };
 
 int main(int argc, char *argv[])
