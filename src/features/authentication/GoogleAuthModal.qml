@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Qt5Compat.GraphicalEffects
 import Nuvrela.Widgets
 import Nuvrela.Authentication
@@ -150,15 +148,34 @@ Item {
                 }
             }
 
-            ProgressBar {
+            // A running bar stepped ten times a second rather than moved in
+            // every frame: each step redraws the whole window, and on a CPU
+            // renderer a redraw in every frame kept the thread that starts
+            // the sign-in page so busy that the page came seconds later.
+            Item {
+                id: progress
+
+                property int step: 0
+
                 objectName: "googleProgress"
                 width: parent.width
                 height: 2
                 visible: modalState.isLoading
-                indeterminate: true
-                padding: 0
-                Material.accent: "#00F2FE"
-                background: Item {}
+                clip: true
+
+                Timer {
+                    interval: 100
+                    repeat: true
+                    running: progress.visible
+                    onTriggered: progress.step = (progress.step + 1) % 16
+                }
+
+                Rectangle {
+                    width: progress.width * 0.3
+                    height: progress.height
+                    x: progress.step / 15 * (progress.width + width) - width
+                    color: "#00F2FE"
+                }
             }
 
             Item {
