@@ -119,7 +119,14 @@ private Q_SLOTS:
         QCOMPARE(m_app.tabs().count(), tabsOfFirst.size());
         for (qsizetype i = 0; i < tabsOfFirst.size(); ++i)
             QCOMPARE(m_app.tabs().tabs().at(i).url(), tabsOfFirst.at(i).url());
-        QCOMPARE(history().size(), 2);
+        // Its own visits (the tabs' pages load again and add theirs), none
+        // of the second account's.
+        QStringList visited = history();
+        visited.removeDuplicates();
+        visited.sort();
+        QStringList own{m_pages.url(u"/one.html"_qs).toString(), setCookie.toString()};
+        own.sort();
+        QCOMPARE(visited, own);
         QCOMPARE(bookmarks(), QStringList{m_pages.url(u"/one.html"_qs).toString()});
         m_app.tabs().addTab();
         QVERIFY(m_app.openAndWait(m_pages.url(u"/cookie.html"_qs), u"cookies[who=first]"_qs));
