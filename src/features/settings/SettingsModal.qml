@@ -68,6 +68,13 @@ Item {
         id: modalState
     }
 
+    // The keyboard stays in the dialog while it is shown and goes back
+    // where it was when it is hidden.
+    FocusTrap {
+        objectName: "focusTrap"
+        active: root.visible
+    }
+
     Item {
         id: backdropLayer
         objectName: "settingsBackdrop"

@@ -60,6 +60,13 @@ Item {
         onConnectionChanged: connected => root.connectionChanged(connected)
     }
 
+    // The keyboard stays in the dialog while it is shown and goes back
+    // where it was when it is hidden.
+    FocusTrap {
+        objectName: "focusTrap"
+        active: root.visible
+    }
+
     Item {
         id: backdropLayer
         objectName: "vpnBackdrop"

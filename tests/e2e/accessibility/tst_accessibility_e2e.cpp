@@ -455,6 +455,56 @@ private Q_SLOTS:
         }));
     }
 
+    void dialogsHoldTheKeyboard_data()
+    {
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("vpn dialog") << QByteArray("showVpnDialog") << u"vpnSecurityDialog"_qs;
+        QTest::newRow("settings dialog") << QByteArray("showSettings") << u"settingsModal"_qs;
+    }
+
+    // While a dialog is shown the keyboard stays in it: it takes the focus
+    // when it opens, Tab and Shift+Tab go round its controls and never reach
+    // the toolbar or the page behind, and the focus goes back to the address
+    // bar once it is hidden.
+    void dialogsHoldTheKeyboard()
+    {
+        QFETCH(QByteArray, flag);
+        QFETCH(QString, shown);
+        QQuickItem *address = item(u"addressField"_qs);
+        click(address);
+        QTRY_VERIFY(address->hasActiveFocus());
+
+        BrowserShellController *shell = m_app.shell();
+        QVERIFY(shell->setProperty(flag.constData(), true));
+        QVERIFY(waitShown(shown));
+        QQuickItem *dialog = item(shown);
+        auto focusInDialog = [&] {
+            QQuickItem *focused = m_app.window()->activeFocusItem();
+            return focused && dialog->isAncestorOf(focused);
+        };
+        QTRY_VERIFY2(focusInDialog(), "the dialog does not take the focus when it opens");
+
+        // More presses than the dialog has controls, both ways round.
+        QSet<QQuickItem *> visited;
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            for (int i = 0; i < 60; ++i) {
+                QTest::keyClick(m_app.window(), Qt::Key_Tab, modifiers);
+                QQuickItem *focused = m_app.window()->activeFocusItem();
+                QVERIFY2(focusInDialog(), qPrintable(u"press %1%2 left the dialog for %3"_qs.arg(i + 1)
+                                                         .arg(modifiers ? u" with Shift"_qs : QString())
+                                                         .arg(focused ? describe(focused) : u"nothing"_qs)));
+                visited.insert(focused);
+            }
+        }
+        QVERIFY2(visited.size() > 2, "Tab does not go round the dialog's controls");
+
+        QVERIFY(shell->setProperty(flag.constData(), false));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY2(address->hasActiveFocus(), "the focus does not go back to the address bar");
+    }
+
     // Shown together, the panels lie on one another at the right edge:
     // history over bookmarks, downloads over both.
     void panelsStackAsListed()
