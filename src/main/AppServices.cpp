@@ -272,6 +272,7 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         QFont font = QGuiApplication::font();
         font.setFamilies(AppTheme::darkTheme().fontFallbacks);
         QGuiApplication::setFont(font);
+        QGuiApplication::setPalette(AppTheme::palette());
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Nuvrela/Widgets/assets/images/app_icon.png")));
         prepareProfile(options);
         ProcessClock::trace("profile");

@@ -69,6 +69,34 @@ QString AppTheme::sharpIconFontFamily()
     return family;
 }
 
+QPalette AppTheme::palette()
+{
+    const AppTheme theme;
+    QPalette palette;
+    palette.setColor(QPalette::Window, theme.raisedSurface);
+    palette.setColor(QPalette::WindowText, theme.text);
+    palette.setColor(QPalette::Base, theme.windowBackground);
+    palette.setColor(QPalette::AlternateBase, theme.titleBarBackground);
+    palette.setColor(QPalette::Text, theme.text);
+    palette.setColor(QPalette::PlaceholderText, theme.dimText);
+    palette.setColor(QPalette::Button, theme.raisedSurface);
+    palette.setColor(QPalette::ButtonText, theme.text);
+    palette.setColor(QPalette::BrightText, theme.text);
+    palette.setColor(QPalette::Highlight, theme.cyan);
+    palette.setColor(QPalette::HighlightedText, QColor::fromRgba(0xFF000000u));
+    palette.setColor(QPalette::ToolTipBase, theme.raisedSurface);
+    palette.setColor(QPalette::ToolTipText, theme.text);
+    palette.setColor(QPalette::Link, theme.cyan);
+    palette.setColor(QPalette::Light, QColor::fromRgba(0xFF1E293Bu));
+    palette.setColor(QPalette::Midlight, QColor::fromRgba(0xFF1A2336u));
+    palette.setColor(QPalette::Mid, QColor::fromRgba(0xFF334155u));
+    palette.setColor(QPalette::Dark, theme.titleBarBackground);
+    palette.setColor(QPalette::Shadow, QColor::fromRgba(0xFF000000u));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, theme.dimText);
+    return palette;
+}
+
 ThemeData AppTheme::darkTheme()
 {
     ThemeData t;

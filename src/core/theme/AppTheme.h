@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -95,6 +96,9 @@ public:
     static QString outlinedIconFontFamily();
     static QString roundIconFontFamily();
     static QString sharpIconFontFamily();
+    // The application palette in the theme's colours. Qt Quick's own file,
+    // folder and colour choosers draw from the palette, not from the style.
+    static QPalette palette();
 
     const QColor cyan = QColor::fromRgba(0xFF00F2FEu);
     const QColor purple = QColor::fromRgba(0xFF7F00FFu);

@@ -161,7 +161,7 @@ Item {
             cursorDelegate: RestingCursor {}
             anchors.left: securityGlyph.right
             anchors.leftMargin: 8
-            anchors.right: popupGlyph.visible ? popupGlyph.left : star.left
+            anchors.right: mediaInUse.visible ? mediaInUse.left : popupGlyph.visible ? popupGlyph.left : star.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             padding: 0
@@ -216,6 +216,13 @@ Item {
                 if (plain && (event.key === Qt.Key_Up || event.key === Qt.Key_Down || event.key === Qt.Key_Escape))
                     event.accepted = root.pressKey(event.key);
             }
+        }
+
+        // The camera, microphone or screen the active tab's site is using.
+        MediaInUseIndicator {
+            id: mediaInUse
+            anchors.right: popupGlyph.visible ? popupGlyph.left : star.left
+            anchors.verticalCenter: parent.verticalCenter
         }
 
         // Shown once per page that tried to open pop-ups without a click.

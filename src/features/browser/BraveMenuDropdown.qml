@@ -24,6 +24,7 @@ ToolbarIconButton {
         { value: "history", glyph: "history", label: qsTr("History"), shortcut: "Ctrl+H" },
         { value: "bookmarks", glyph: "bookmark_border", label: qsTr("Bookmarks and lists"), shortcut: "Ctrl+B" },
         { value: "downloads", glyph: "download", glyphStyle: "outlined", label: qsTr("Downloads"), shortcut: "Ctrl+J" },
+        { value: "print", glyph: "print", glyphStyle: "outlined", label: qsTr("Print…"), shortcut: "Ctrl+P" },
         { value: "clear_data", glyph: "delete_forever", glyphStyle: "outlined", label: qsTr("Delete browsing data..."), shortcut: "Ctrl+Shift+Del" },
         { divider: true },
         { value: "settings", glyph: "settings", glyphStyle: "outlined", label: qsTr("Settings") },
@@ -40,6 +41,7 @@ ToolbarIconButton {
     signal toggleDownloads()
     signal openSettings()
     signal clearData()
+    signal printPage()
     signal logout()
 
     // Runs the action of the entry with this value; "new_private" and
@@ -55,6 +57,7 @@ ToolbarIconButton {
         case "bookmarks": root.toggleBookmarks(); break;
         case "downloads": root.toggleDownloads(); break;
         case "clear_data": root.clearData(); break;
+        case "print": root.printPage(); break;
         case "settings": root.openSettings(); break;
         case "logout": root.logout(); break;
         }

@@ -217,6 +217,55 @@ void BrowserShellController::reloadOrStop()
         view->reload();
 }
 
+bool BrowserShellController::printPage()
+{
+    if (!liveController())
+        return false;
+    Q_EMIT pageCommandRequested(QStringLiteral("print"));
+    return true;
+}
+
+bool BrowserShellController::savePage()
+{
+    if (!liveController())
+        return false;
+    Q_EMIT pageCommandRequested(QStringLiteral("savePage"));
+    return true;
+}
+
+bool BrowserShellController::openDevTools()
+{
+    if (!liveController())
+        return false;
+    Q_EMIT pageCommandRequested(QStringLiteral("devTools"));
+    return true;
+}
+
+QUrl BrowserShellController::sourceUrlOf(const QUrl &url)
+{
+    static const QString prefix = QStringLiteral("view-source:");
+    const QString address = url.toString();
+    // The source of a source page is the same source, not one more level.
+    if (address.startsWith(prefix))
+        return url;
+    return QUrl(prefix + address);
+}
+
+bool BrowserShellController::viewSource()
+{
+    TabListNotifier *list = tabs();
+    WebViewController *view = liveController();
+    if (!list || !view)
+        return false;
+    const QUrl page = view->url().isEmpty() ? QUrl(list->activeTab().url()) : view->url();
+    if (page.isEmpty())
+        return false;
+    const QString address = sourceUrlOf(page).toString();
+    list->addTabAfter(list->activeTabId());
+    list->updateTab(list->activeTabId(), {.url = address, .title = address});
+    return true;
+}
+
 bool BrowserShellController::runShortcut(ShortcutTable::Action action)
 {
     using Action = ShortcutTable::Action;
@@ -339,6 +388,20 @@ bool BrowserShellController::runShortcut(ShortcutTable::Action action)
             m_settingsSection = clearDataSection;
             setShowSettings(true);
         }
+        return true;
+    // Taken on the dashboard too, where there is nothing to print or save:
+    // the keys never reach anything else.
+    case Action::Print:
+        printPage();
+        return true;
+    case Action::SavePage:
+        savePage();
+        return true;
+    case Action::ViewSource:
+        viewSource();
+        return true;
+    case Action::DevTools:
+        openDevTools();
         return true;
     }
     return false;

@@ -114,6 +114,17 @@ public:
     // Forgets the sites allowed pop-ups (as quitting does).
     static void forgetPopupSites();
 
+    // Commands on the active tab's page. The view runs printing, saving and
+    // the developer tools itself (pageCommandRequested); the source opens in
+    // a new tab right after the page's own. Each returns whether there was a
+    // page to act on: the dashboard has none.
+    Q_INVOKABLE bool printPage();
+    Q_INVOKABLE bool savePage();
+    Q_INVOKABLE bool openDevTools();
+    Q_INVOKABLE bool viewSource();
+    // The address that shows the source of `url`.
+    static QUrl sourceUrlOf(const QUrl &url);
+
     // Runs a keyboard shortcut's action. Returns whether it applied, and so
     // took the key: stopping needs a page that is loading, closing the find
     // bar or the tab overview needs it shown. Actions that move the focus or
@@ -181,6 +192,8 @@ Q_SIGNALS:
     // Every page let the window close; downloads still running are to be
     // asked about.
     void quitQuestionWanted();
+    // The active page is to run `command`: "print", "savePage" or "devTools".
+    void pageCommandRequested(const QString &command);
 
 private:
     // Records a finished page load; does not block the caller.

@@ -86,6 +86,12 @@ Rectangle {
             findBar.view = root.activeWebView();
             findBar.step(backwards);
         }
+        // Printing, saving and the developer tools belong to the page's view.
+        onPageCommandRequested: command => {
+            const tabPage = pagesRepeater.itemAt(TabListNotifier.activeIndex);
+            if (tabPage && tabPage.page && tabPage.page.perform)
+                tabPage.page.perform(command);
+        }
     }
 
     // Once the browser has been on show for a moment, the web engine is
@@ -247,6 +253,7 @@ Rectangle {
             onToggleHistory: controller.showHistoryPanel = !controller.showHistoryPanel
             onToggleDownloads: controller.showDownloadsPanel = !controller.showDownloadsPanel
             onOpenSettings: controller.showSettings = true
+            onPrintPage: controller.printPage()
             onNewTab: TabListNotifier.addTab()
             onRestoreSession: SessionKeeper.restorePreviousSession()
             onLogout: controller.logout()

@@ -46,6 +46,7 @@ Rectangle {
     signal toggleHistory()
     signal toggleDownloads()
     signal openSettings()
+    signal printPage()
     signal newTab()
     signal restoreSession()
     signal logout()
@@ -164,6 +165,7 @@ Rectangle {
             onToggleDownloads: root.toggleDownloads()
             onOpenSettings: root.openSettings()
             onClearData: root.openSettings()
+            onPrintPage: root.printPage()
             onLogout: root.logout()
         }
     }

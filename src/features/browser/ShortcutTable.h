@@ -65,6 +65,10 @@ public:
         ToggleFullScreen,
         ToggleBookmark,
         CloseTopLayer,
+        Print,
+        SavePage,
+        ViewSource,
+        DevTools,
     };
     Q_ENUM(Action)
 

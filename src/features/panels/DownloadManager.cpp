@@ -356,6 +356,11 @@ void DownloadManager::handle(QObject *request)
         }
     }
 
+    if (request->property("isSavePageDownload").toBool()) {
+        takeSavedPage(request);
+        return;
+    }
+
     const auto fetch = m_fetches.constFind(url);
     const bool asked = fetch != m_fetches.constEnd();
     if (!asked) {
@@ -443,6 +448,51 @@ void DownloadManager::handle(QObject *request)
     job.item = item;
     job.engineId = engineId;
     job.partFolder = partFolder;
+    job.sampledAtMs = m_clock.elapsed();
+    m_jobs.insert(item.uuid, job);
+    watch(item.uuid, request);
+    record(item);
+    announce(item);
+    Q_EMIT downloadChanged(item);
+    Q_EMIT activityChanged();
+    QMetaObject::invokeMethod(request, "accept");
+}
+
+void DownloadManager::expectSavedPage(const QString &path, int format)
+{
+    m_savedPagePath = path;
+    m_savedPageFormat = format;
+}
+
+void DownloadManager::takeSavedPage(QObject *request)
+{
+    // Only the page the user just chose a file for in the save dialog,
+    // which asked before replacing one.
+    if (m_savedPagePath.isEmpty()) {
+        QMetaObject::invokeMethod(request, "cancel");
+        return;
+    }
+    const QFileInfo target(m_savedPagePath);
+    m_savedPagePath.clear();
+    // The engine writes the file there itself, and a complete page's folder
+    // of files beside it.
+    request->setProperty("downloadDirectory", target.absolutePath());
+    request->setProperty("downloadFileName", target.fileName());
+    request->setProperty("savePageFormat", m_savedPageFormat);
+
+    DownloadItem item;
+    item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.url = request->property("url").toUrl().toString();
+    item.fileName = target.fileName();
+    item.savePath = target.absoluteFilePath();
+    item.totalBytes = bytesOf(request, "totalBytes");
+    item.receivedBytes = 0;
+    item.startTime = QDateTime::currentDateTime();
+    item.status = DownloadItem::Downloading;
+    Job job;
+    job.request = request;
+    job.item = item;
+    job.engineId = request->property("id").toUInt();
     job.sampledAtMs = m_clock.elapsed();
     m_jobs.insert(item.uuid, job);
     watch(item.uuid, request);
@@ -588,7 +638,7 @@ void DownloadManager::finish(const QString &uuid, qint64 status)
         if (!engineName.isEmpty())
             written = engineName;
     }
-    if (status == DownloadItem::Completed) {
+    if (status == DownloadItem::Completed && !job.partFolder.isEmpty()) {
         // The whole file takes the place of the empty one made for it;
         // renaming replaces a name, it never follows a link.
         std::error_code error;
@@ -597,9 +647,10 @@ void DownloadManager::finish(const QString &uuid, qint64 status)
         if (error)
             status = DownloadItem::Failed;
     }
-    if (status != DownloadItem::Completed)
+    if (status != DownloadItem::Completed && !job.partFolder.isEmpty())
         DownloadTarget::remove(m_directory, item.fileName);
-    removePartFolder(job.partFolder);
+    if (!job.partFolder.isEmpty())
+        removePartFolder(job.partFolder);
     item.status = status;
     item.endTime = QDateTime::currentDateTime();
     m_reserved.remove(item.fileName);

@@ -93,6 +93,9 @@ public:
     // accepts the request and records the download, or refuses a page's
     // unasked-for download and asks the user about its site.
     Q_INVOKABLE void handle(QObject *request);
+    // The user chose where and how the next saved page goes (`format`: the
+    // engine's SavePageFormat); that download is written there.
+    Q_INVOKABLE void expectSavedPage(const QString &path, int format);
 
     Q_INVOKABLE void pause(const QString &uuid);
     Q_INVOKABLE void resume(const QString &uuid);
@@ -145,7 +148,8 @@ private:
         DownloadItem item;
         // The engine's number of the download, the same in its repeated requests.
         quint32 engineId = 0;
-        // The private folder the engine writes into.
+        // The private folder the engine writes into; none for a saved page,
+        // which the engine writes where the user chose.
         QString partFolder;
         bool dirty = false;
         // For the speed: bytes and time at the last sample.
@@ -175,6 +179,7 @@ private:
     QObject *viewFor(const QUrl &url) const;
     void watch(const QString &uuid, QObject *request);
     void adopt(Job &job, QObject *request);
+    void takeSavedPage(QObject *request);
     void onProgress(const QString &uuid);
     void onStateChanged(const QString &uuid);
     void flushProgress();
@@ -199,6 +204,8 @@ private:
     QTimer m_fetchExpiry;
     QElapsedTimer m_clock;
     int m_writes = 0;
+    QString m_savedPagePath;
+    int m_savedPageFormat = 0;
     bool m_announced = false;
 };
 

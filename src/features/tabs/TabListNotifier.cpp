@@ -27,6 +27,19 @@ void TabListNotifier::addTab()
     publish(previousActive);
 }
 
+void TabListNotifier::addTabAfter(const QString &openerId)
+{
+    const int opener = indexOf(openerId);
+    const int row = opener < 0 ? count() : opener + 1;
+    const QString previousActive = activeTab().id();
+    const TabItem tab = TabItem::create();
+    beginInsertRows({}, row, row);
+    m_tabs.insert(row, tab);
+    endInsertRows();
+    m_activeTabId = tab.id();
+    publish(previousActive);
+}
+
 void TabListNotifier::selectTab(const QString &id)
 {
     const QString previousActive = activeTab().id();

@@ -46,6 +46,9 @@ public:
     explicit TabListNotifier(QObject *parent);
 
     Q_INVOKABLE void addTab();
+    // A new blank tab right after `openerId` (at the end when there is no
+    // such tab), made active.
+    Q_INVOKABLE void addTabAfter(const QString &openerId);
     Q_INVOKABLE void selectTab(const QString &id);
     Q_INVOKABLE void closeTab(const QString &id);
     void updateTab(const QString &id, const std::function<TabItem(const TabItem &)> &change);

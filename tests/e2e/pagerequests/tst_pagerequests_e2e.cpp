@@ -293,8 +293,8 @@ private Q_SLOTS:
         QCOMPARE(m_app.tab(id).url(), next);
     }
 
-    // The chooser of <input type=file> is the system's file dialog; the file
-    // chosen there reaches the page.
+    // The chooser of <input type=file> opens over the page; the file chosen
+    // there reaches the page.
     void fileChooserHandsTheFileToThePage()
     {
         freshTab();
@@ -311,21 +311,20 @@ private Q_SLOTS:
         open(u"/upload.html"_qs, u"Upload"_qs);
         if (QTest::currentTestFailed())
             return;
-        QObject *chooser = m_app.webPage(id)->findChild<QObject *>(u"pageFileDialog"_qs);
+        QQuickItem *chooser = ShellFixture::findItem(m_app.webPage(id), u"pageFileChooser"_qs);
         QVERIFY(chooser);
         clickPage(id);
-        QTRY_VERIFY_WITH_TIMEOUT(chooser->property("visible").toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
         m_app.screenshot(u"habits-file-chooser"_qs);
-        // As if the file had been picked in the dialog and the dialog accepted
-        // (accept() itself would take the dialog's own, empty, selection).
-        chooser->setProperty("selectedFile", QUrl::fromLocalFile(path));
-        QJSEngine *engine = qjsEngine(chooser);
-        QVERIFY(engine);
-        const QJSValue done = engine->toScriptValue(chooser).property(u"done"_qs);
-        QVERIFY(done.isCallable());
-        const int accepted = 1;
-        const QJSValue result = done.callWithInstance(engine->toScriptValue(chooser), {QJSValue(accepted)});
-        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        // As if the folder had been walked to; then the file is clicked and
+        // the chooser's Open pressed.
+        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(dir.path()))));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((entry = ShellFixture::findItem(chooser, u"fileEntry:notes for upload.txt"_qs)) &&
+                                     entry->isVisible() && entry->height() > 0,
+                                 15000);
+        click(entry);
+        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt:12"_qs, 15000);
     }
 

@@ -9,7 +9,7 @@ Item {
     height: 700
 
     readonly property var toolbarSignals: ["back", "forward", "reloadOrStop", "navigate", "toggleBookmark",
-        "toggleAi", "openVpn", "toggleBookmarks", "toggleHistory", "toggleDownloads", "openSettings",
+        "toggleAi", "openVpn", "toggleBookmarks", "toggleHistory", "toggleDownloads", "openSettings", "printPage",
         "newTab", "logout"]
 
     Component {
@@ -197,6 +197,7 @@ Item {
                 { tag: "bookmarks", emits: ["toggleBookmarks:1"] },
                 { tag: "downloads", emits: ["toggleDownloads:1"] },
                 { tag: "clear_data", emits: ["openSettings:1"] },
+                { tag: "print", emits: ["printPage:1"] },
                 { tag: "settings", emits: ["openSettings:1"] },
                 { tag: "logout", emits: ["logout:1"] }
             ];
@@ -218,6 +219,7 @@ Item {
                 { tag: "history", label: "History", shortcut: "Ctrl+H", glyph: "history", glyphColor: AppTheme.mutedText, labelColor: AppTheme.text },
                 { tag: "bookmarks", label: "Bookmarks and lists", shortcut: "Ctrl+B", glyph: "bookmark_border", glyphColor: AppTheme.mutedText, labelColor: AppTheme.text },
                 { tag: "downloads", label: "Downloads", shortcut: "Ctrl+J", glyph: "download", glyphColor: AppTheme.mutedText, labelColor: AppTheme.text },
+                { tag: "print", label: "Print…", shortcut: "Ctrl+P", glyph: "print", glyphColor: AppTheme.mutedText, labelColor: AppTheme.text },
                 { tag: "clear_data", label: "Delete browsing data...", shortcut: "Ctrl+Shift+Del", glyph: "delete_forever", glyphColor: AppTheme.mutedText, labelColor: AppTheme.text },
                 { tag: "logout", label: "Exit & Logout", shortcut: "", glyph: "logout", glyphColor: AppTheme.pink, labelColor: AppTheme.pink }
             ];
@@ -246,7 +248,7 @@ Item {
 
         function test_menuListsEntriesAndDividersInOrder() {
             const values = toolbar.menu.entries.map(e => e.divider ? "|" : e.value);
-            compare(values.join(" "), "new_tab new_private restore_session | ai wallet vpn | history bookmarks downloads clear_data | settings logout");
+            compare(values.join(" "), "new_tab new_private restore_session | ai wallet vpn | history bookmarks downloads print clear_data | settings logout");
         }
 
         // The keys are the shell's (ShortcutRouter): the toolbar binds none

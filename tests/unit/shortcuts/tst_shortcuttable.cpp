@@ -71,6 +71,11 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+PgDown") << u"Ctrl+Shift+PgDown"_qs << u"MoveTabRight"_qs << true;
         QTest::newRow("F11") << u"F11"_qs << u"ToggleFullScreen"_qs << true;
         QTest::newRow("Ctrl+D") << u"Ctrl+D"_qs << u"ToggleBookmark"_qs << false;
+        QTest::newRow("Ctrl+P") << u"Ctrl+P"_qs << u"Print"_qs << false;
+        QTest::newRow("Ctrl+S") << u"Ctrl+S"_qs << u"SavePage"_qs << false;
+        QTest::newRow("Ctrl+U") << u"Ctrl+U"_qs << u"ViewSource"_qs << false;
+        QTest::newRow("F12") << u"F12"_qs << u"DevTools"_qs << false;
+        QTest::newRow("Ctrl+Shift+I") << u"Ctrl+Shift+I"_qs << u"DevTools"_qs << false;
         // Not the browser's: the page or the field keeps them.
         QTest::newRow("Ctrl+Shift+N has no action") << u"Ctrl+Shift+N"_qs << QString() << true;
         QTest::newRow("Ctrl+C") << u"Ctrl+C"_qs << QString() << true;

@@ -62,6 +62,28 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
     }
 
+    // A tab opened from another (its page's source) comes right after it.
+    void addTabAfterInsertsNextToItsOpener()
+    {
+        TabListNotifier list(nullptr);
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.addTab();
+        list.addTab();
+        const QString first = list.tabAt(0).id();
+        const QString last = list.tabAt(2).id();
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        list.addTabAfter(first);
+        QCOMPARE(list.count(), 4);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(list.activeIndex(), 1);
+        QCOMPARE(list.tabAt(0).id(), first);
+        QCOMPARE(list.tabAt(3).id(), last);
+        // No such tab: at the end.
+        list.addTabAfter(u"gone"_qs);
+        QCOMPARE(list.activeIndex(), 4);
+    }
+
     void closeTab_data()
     {
         QTest::addColumn<int>("count");

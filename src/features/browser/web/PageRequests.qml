@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Dialogs
 import QtWebEngine
 import Nuvrela.Browser
+import Nuvrela.Panels
 import Nuvrela.Platform
 import Nuvrela.Theme
 
 // Answers what the engine asks of the browser for one tab's view: the page's
-// dialogs (alert, confirm, prompt, leaving the page), the file chooser, user
-// name and password for a server, the context menu, new windows and full
-// screen. Lies over its own view, so nothing it shows covers another tab.
+// dialogs (alert, confirm, prompt, leaving the page), the file and colour
+// choosers, user name and password for a server, what the site may use
+// (camera, location, ...), the context menu, new windows and full screen;
+// and runs printing and saving the page. Lies over its own view, so nothing
+// it shows covers another tab.
 Item {
     id: root
 
@@ -20,23 +23,150 @@ Item {
     property var dialogRequest: null
     property bool dialogIsAuthentication: false
     property var fileRequest: null
+    property var colorRequest: null
     property url menuLinkUrl
+    // Questions of what the site may use, oldest first: the first is shown.
+    property var permissionQueue: []
+    // The paper and layout chosen for the PDF whose file is being chosen.
+    property int printPageSize: WebEngineView.A4
+    property int printOrientation: WebEngineView.Portrait
 
     readonly property alias dialog: pageDialog
     readonly property alias contextMenu: menu
+    readonly property alias permissionPrompt: permissionPrompt
+
+    // "Inspect" was chosen in the context menu.
+    signal inspectRequested()
 
     // Above the view, also after the view comes back from full screen.
     z: 1
 
-    // File URLs from the chooser as the local paths the engine takes.
+    // File URLs from the chooser as the local paths the engine takes; the
+    // next chooser starts where they were.
     function localPaths(urls) {
-        const paths = [];
-        for (let i = 0; i < urls.length; ++i) {
-            const text = urls[i].toString();
-            if (text.startsWith("file://"))
-                paths.push(decodeURIComponent(text.substring(7)));
+        const list = [];
+        for (let i = 0; i < urls.length; ++i)
+            list.push(urls[i]);
+        FileChooserFolders.remember(list);
+        return FileChooserFolders.localPaths(list);
+    }
+
+    // Answers the page's file chooser with the chosen URLs, or turns it
+    // down for none.
+    function answerFile(urls) {
+        const request = root.fileRequest;
+        root.fileRequest = null;
+        if (visible)
+            view.forceActiveFocus();
+        if (!request)
+            return;
+        if (urls)
+            request.dialogAccept(root.localPaths(urls));
+        else
+            request.dialogReject();
+    }
+
+    // What the engine's feature is, or -1 for one the browser never grants.
+    function kindOf(feature) {
+        switch (feature) {
+        case WebEngineView.MediaVideoCapture: return SitePermissions.Camera;
+        case WebEngineView.MediaAudioCapture: return SitePermissions.Microphone;
+        case WebEngineView.MediaAudioVideoCapture: return SitePermissions.CameraAndMicrophone;
+        case WebEngineView.DesktopVideoCapture:
+        case WebEngineView.DesktopAudioVideoCapture: return SitePermissions.ScreenShare;
+        case WebEngineView.Geolocation: return SitePermissions.Location;
+        case WebEngineView.Notifications: return SitePermissions.Notifications;
         }
-        return paths;
+        return -1;
+    }
+
+    function grantPermission(request, allowed) {
+        view.grantFeaturePermission(request.origin, request.feature, allowed);
+        if (allowed)
+            SitePermissions.startUsing(tabId, request.origin, request.kind);
+    }
+
+    // A site's question: answered at once when the user answered it before
+    // in this session, else asked in the prompt after those before it.
+    function askPermission(origin, feature) {
+        const kind = kindOf(feature);
+        if (kind < 0) {
+            view.grantFeaturePermission(origin, feature, false);
+            return;
+        }
+        const request = { origin: origin, feature: feature, kind: kind };
+        const answer = SitePermissions.answerFor(origin, kind);
+        if (answer !== SitePermissions.Ask) {
+            grantPermission(request, answer === SitePermissions.Allow);
+            return;
+        }
+        permissionQueue = permissionQueue.concat([request]);
+        if (permissionQueue.length === 1)
+            showPermission();
+    }
+
+    function showPermission() {
+        if (permissionQueue.length === 0) {
+            permissionPrompt.visible = false;
+            return;
+        }
+        const request = permissionQueue[0];
+        permissionPrompt.message = SitePermissions.promptText(request.origin, request.kind);
+        permissionPrompt.visible = true;
+        leaveFullScreen();
+    }
+
+    function answerPermission(allowed) {
+        if (permissionQueue.length === 0)
+            return;
+        const request = permissionQueue[0];
+        permissionQueue = permissionQueue.slice(1);
+        SitePermissions.remember(request.origin, request.kind, allowed);
+        grantPermission(request, allowed);
+        // The same question of the same site may wait behind it.
+        const waiting = permissionQueue;
+        permissionQueue = [];
+        for (const next of waiting)
+            askPermission(next.origin, next.feature);
+        if (permissionQueue.length === 0)
+            showPermission();
+    }
+
+    // The page went: its questions are turned down unanswered, and it uses
+    // no device any more.
+    function dropPermissions() {
+        const waiting = permissionQueue;
+        permissionQueue = [];
+        permissionPrompt.visible = false;
+        for (const request of waiting)
+            view.grantFeaturePermission(request.origin, request.feature, false);
+        SitePermissions.stopUsing(tabId);
+    }
+
+    function startPrint() {
+        answerDialog(false, "", "");
+        leaveFullScreen();
+        printDialog.open();
+    }
+
+    function startSavePage() {
+        leaveFullScreen();
+        saveDialog.currentFolder = FileChooserFolders.downloadsFolder;
+        saveDialog.selectedNameFilter.index = 0;
+        saveDialog.selectedFile = FileChooserFolders.suggestedFile(view.title, "html");
+        saveDialog.open();
+    }
+
+    function fileNameOf(path) {
+        return path.substring(path.lastIndexOf("/") + 1);
+    }
+
+    function printFinished(filePath, success) {
+        const name = fileNameOf(filePath);
+        if (success)
+            MessageBar.show(qsTr("Saved \u201c%1\u201d as PDF").arg(name), 5000);
+        else
+            MessageBar.showOn("#FF7F1D1D", qsTr("Couldn't save \u201c%1\u201d as PDF").arg(name), 8000);
     }
 
     function answerDialog(accepted, text, password) {
@@ -98,7 +228,13 @@ Item {
             entries.push({ action: "back", label: qsTr("Back"), enabled: view.canGoBack });
             entries.push({ action: "forward", label: qsTr("Forward"), enabled: view.canGoForward });
             entries.push({ action: "reload", label: qsTr("Reload") });
+            entries.push("-");
+            entries.push({ action: "savePage", label: qsTr("Save page as…") });
+            entries.push({ action: "print", label: qsTr("Print…") });
+            entries.push({ action: "viewSource", label: qsTr("View page source") });
         }
+        entries.push("-");
+        entries.push({ action: "inspect", label: qsTr("Inspect") });
         return entries;
     }
 
@@ -151,14 +287,24 @@ Item {
             if (root.fileRequest)
                 root.fileRequest.dialogReject();
             root.fileRequest = request;
-            if (request.mode === FileDialogRequest.FileModeUploadFolder) {
-                folderDialog.open();
+            root.leaveFullScreen();
+            if (request.mode === FileDialogRequest.FileModeSave) {
+                fileDialog.currentFolder = FileChooserFolders.startFolder;
+                fileDialog.open();
                 return;
             }
-            fileDialog.fileMode = request.mode === FileDialogRequest.FileModeOpenMultiple ? FileDialog.OpenFiles
-                                : request.mode === FileDialogRequest.FileModeSave ? FileDialog.SaveFile
-                                : FileDialog.OpenFile;
-            fileDialog.open();
+            fileChooser.open(request.mode === FileDialogRequest.FileModeUploadFolder ? "folder"
+                             : request.mode === FileDialogRequest.FileModeOpenMultiple ? "openMultiple" : "open",
+                             FileChooserFolders.startFolder);
+        }
+
+        function onColorDialogRequested(request) {
+            request.accepted = true;
+            if (root.colorRequest)
+                root.colorRequest.dialogReject();
+            root.colorRequest = request;
+            colorDialog.selectedColor = request.color;
+            colorDialog.open();
         }
 
         function onContextMenuRequested(request) {
@@ -193,6 +339,102 @@ Item {
                     && !root.dialogIsAuthentication) {
                 pageDialog.finish(false);
             }
+            if (info.status === WebEngineView.LoadStartedStatus)
+                root.dropPermissions();
+        }
+    }
+
+    // A site whose answers the user took back loses what it was given:
+    // its page is loaded afresh and asks again.
+    Connections {
+        target: SitePermissions
+        function onSiteReset(site) {
+            if (SitePermissions.siteOf(root.view.url) === site)
+                root.view.reload();
+        }
+    }
+
+    PermissionPrompt {
+        id: permissionPrompt
+        x: 16
+        y: 8
+        onAnswered: allowed => root.answerPermission(allowed)
+    }
+
+    PrintDialog {
+        id: printDialog
+        anchors.fill: parent
+        onAccepted: (paperSize, landscape) => {
+            const sizes = { "A4": WebEngineView.A4, "Letter": WebEngineView.Letter, "Legal": WebEngineView.Legal,
+                            "A3": WebEngineView.A3, "A5": WebEngineView.A5 };
+            root.printPageSize = sizes[paperSize] ?? WebEngineView.A4;
+            root.printOrientation = landscape ? WebEngineView.Landscape : WebEngineView.Portrait;
+            pdfDialog.currentFolder = FileChooserFolders.downloadsFolder;
+            pdfDialog.selectedFile = FileChooserFolders.suggestedFile(root.view.title, "pdf");
+            pdfDialog.open();
+        }
+        onRejected: if (root.visible) root.view.forceActiveFocus()
+    }
+
+    // Where the PDF of the page goes.
+    FileDialog {
+        id: pdfDialog
+        objectName: "printFileDialog"
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("PDF files (*.pdf)")]
+        defaultSuffix: "pdf"
+        onAccepted: {
+            const path = FileChooserFolders.localPaths([selectedFile])[0];
+            if (!path)
+                return;
+            MessageBar.show(qsTr("Saving \u201c%1\u201d as PDF…").arg(root.fileNameOf(path)), 30000);
+            root.view.printToPdf(path, root.printPageSize, root.printOrientation);
+        }
+    }
+
+    // Where and how the page is saved: the page with a folder of its files,
+    // or the whole page in one file. The engine hands the saving to the
+    // downloads, which record it.
+    FileDialog {
+        id: saveDialog
+        objectName: "savePageDialog"
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("Webpage, complete (*.html)"), qsTr("Webpage, single file (*.mhtml)")]
+        onAccepted: {
+            const path = FileChooserFolders.localPaths([selectedFile])[0];
+            if (!path)
+                return;
+            DownloadManager.expectSavedPage(path, selectedNameFilter.index === 1
+                                            ? WebEngineDownloadRequest.MimeHtmlSaveFormat
+                                            : WebEngineDownloadRequest.CompleteHtmlSaveFormat);
+            root.view.triggerWebAction(WebEngineView.SavePage);
+        }
+    }
+
+    // The proposed name follows the kind of file chosen.
+    Connections {
+        target: saveDialog.selectedNameFilter
+        function onIndexChanged() {
+            if (saveDialog.visible)
+                saveDialog.selectedFile = FileChooserFolders.suggestedFile(
+                            root.view.title, saveDialog.selectedNameFilter.index === 1 ? "mhtml" : "html");
+        }
+    }
+
+    ColorDialog {
+        id: colorDialog
+        objectName: "pageColorDialog"
+        onAccepted: {
+            const request = root.colorRequest;
+            root.colorRequest = null;
+            if (request)
+                request.dialogAccept(selectedColor);
+        }
+        onRejected: {
+            const request = root.colorRequest;
+            root.colorRequest = null;
+            if (request)
+                request.dialogReject();
         }
     }
 
@@ -240,42 +482,37 @@ Item {
             case "reload":
                 root.view.reload();
                 break;
+            case "savePage":
+                root.startSavePage();
+                break;
+            case "print":
+                root.startPrint();
+                break;
+            case "viewSource":
+                root.shell.viewSource();
+                break;
+            case "inspect":
+                root.inspectRequested();
+                break;
             }
         }
     }
 
+    // Opening one file, several, or a folder to upload.
+    PageFileChooser {
+        id: fileChooser
+        anchors.fill: parent
+        onAccepted: urls => root.answerFile(urls)
+        onRejected: root.answerFile(null)
+    }
+
+    // A page that asks where to save a file of its own.
     FileDialog {
         id: fileDialog
         objectName: "pageFileDialog"
-        onAccepted: {
-            const request = root.fileRequest;
-            root.fileRequest = null;
-            if (request)
-                request.dialogAccept(root.localPaths(fileMode === FileDialog.OpenFiles ? selectedFiles : [selectedFile]));
-        }
-        onRejected: {
-            const request = root.fileRequest;
-            root.fileRequest = null;
-            if (request)
-                request.dialogReject();
-        }
-    }
-
-    FolderDialog {
-        id: folderDialog
-        objectName: "pageFolderDialog"
-        onAccepted: {
-            const request = root.fileRequest;
-            root.fileRequest = null;
-            if (request)
-                request.dialogAccept(root.localPaths([selectedFolder]));
-        }
-        onRejected: {
-            const request = root.fileRequest;
-            root.fileRequest = null;
-            if (request)
-                request.dialogReject();
-        }
+        fileMode: FileDialog.SaveFile
+        onAccepted: root.answerFile([selectedFile])
+        onRejected: root.answerFile(null)
     }
 
     // Says how to get out again whenever a page takes the whole screen: a

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtWebEngine
 import Nuvrela.Tabs
 import Nuvrela.Browser
@@ -40,6 +41,42 @@ Item {
         + "  return opened;"
         + "};"
         + "})();"
+
+    // The developer tools' window while open; it goes with the page.
+    property Window devTools: null
+
+    // A command of the shell's for this page: "print", "savePage" or
+    // "devTools".
+    function perform(command) {
+        switch (command) {
+        case "print":
+            requests.startPrint();
+            break;
+        case "savePage":
+            requests.startSavePage();
+            break;
+        case "devTools":
+            openDevTools();
+            break;
+        }
+    }
+
+    function openDevTools() {
+        if (!devTools)
+            devTools = devToolsComponent.createObject(root);
+        devTools.show();
+        devTools.raise();
+        devTools.requestActivate();
+    }
+
+    function closeDevTools() {
+        const tools = devTools;
+        devTools = null;
+        if (tools) {
+            tools.view.inspectedView = null;
+            tools.destroy();
+        }
+    }
 
     WebEngineView {
         id: webView
@@ -89,8 +126,45 @@ Item {
         // the user chose to leave). A page closing itself gets here too;
         // the shell closes only what it asked to close.
         onWindowCloseRequested: root.shell.pageAllowedClose(root.tabId)
+        // PDF files open in the engine's own viewer instead of downloading.
+        settings.pluginsEnabled: true
+        settings.pdfViewerEnabled: true
+        // Sharing the screen is asked of the user like the camera.
+        settings.screenCaptureEnabled: true
+
         onFeaturePermissionRequested: function (origin, feature) {
-            webView.grantFeaturePermission(origin, feature, false);
+            requests.askPermission(origin, feature);
+        }
+        // The page's own window.print().
+        onPrintRequested: requests.startPrint()
+        onPdfPrintingFinished: function (filePath, success) {
+            requests.printFinished(filePath, success);
+        }
+    }
+
+    Component {
+        id: devToolsComponent
+
+        Window {
+            readonly property alias view: toolsView
+
+            objectName: "devToolsWindow"
+            width: 1000
+            height: 680
+            // Titles are the page's own text: only so much of it.
+            title: qsTr("Developer tools - %1").arg((webView.title || webView.url.toString()).substring(0, 100))
+            color: "#090D16"
+            onClosing: Qt.callLater(root.closeDevTools)
+
+            WebEngineView {
+                id: toolsView
+                objectName: "devToolsView"
+                anchors.fill: parent
+                profile: webView.profile
+                // Once the tools' view is made with its profile: given at
+                // creation, the engine would start inspecting before that.
+                Component.onCompleted: inspectedView = webView
+            }
         }
     }
 
@@ -108,6 +182,11 @@ Item {
         view: webView
         tabId: root.tabId
         shell: root.shell
+        // The element under the click, in the page's own tools.
+        onInspectRequested: {
+            root.openDevTools();
+            webView.triggerWebAction(WebEngineView.InspectElement);
+        }
     }
 
     Component.onCompleted: {
@@ -121,4 +200,5 @@ Item {
         shell.webViewCreated(tabId, viewController);
         viewController.load(initialUrl);
     }
+    Component.onDestruction: closeDevTools()
 }

@@ -1,0 +1,101 @@
+#include "FileChooserFolders.h"
+
+#include "DownloadManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace nuvrela {
+
+namespace {
+// A page's title is outside input: only so much of it names a file.
+constexpr int maxTitleLength = 80;
+} // namespace
+
+FileChooserFolders::FileChooserFolders(const QString &homeFolder, const QString &downloadsFolder, QObject *parent)
+    : QObject(parent)
+    , m_home(homeFolder)
+    , m_downloads(downloadsFolder)
+{}
+
+FileChooserFolders *FileChooserFolders::instance()
+{
+    static QPointer<FileChooserFolders> folders;
+    if (!folders) {
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+        folders = new FileChooserFolders(home.isEmpty() ? QDir::homePath() : home,
+                                         DownloadManager::instance()->downloadDirectory(), qApp);
+    }
+    return folders;
+}
+
+FileChooserFolders *FileChooserFolders::create(QQmlEngine *, QJSEngine *)
+{
+    FileChooserFolders *folders = instance();
+    QQmlEngine::setObjectOwnership(folders, QQmlEngine::CppOwnership);
+    return folders;
+}
+
+QUrl FileChooserFolders::startFolder() const
+{
+    // A folder removed since it was used is no place to start.
+    if (!m_last.isEmpty() && QFileInfo(m_last).isDir())
+        return QUrl::fromLocalFile(m_last);
+    return QUrl::fromLocalFile(m_home);
+}
+
+QUrl FileChooserFolders::downloadsFolder() const
+{
+    QDir().mkpath(m_downloads);
+    return QUrl::fromLocalFile(m_downloads);
+}
+
+void FileChooserFolders::remember(const QList<QUrl> &chosen)
+{
+    for (const QUrl &url : chosen) {
+        if (!url.isLocalFile())
+            continue;
+        // A folder given to a page is looked for next to it next time.
+        const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+        if (!folder.isEmpty() && folder != m_last) {
+            m_last = folder;
+            Q_EMIT startFolderChanged();
+        }
+        return;
+    }
+}
+
+QStringList FileChooserFolders::localPaths(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    return paths;
+}
+
+QUrl FileChooserFolders::suggestedFile(const QString &title, const QString &suffix) const
+{
+    QString base = title.simplified();
+    // Characters some file system refuses, and the path separators.
+    for (QChar &c : base) {
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+            c == u'|')
+            c = u'_';
+    }
+    base = base.left(maxTitleLength).trimmed();
+    if (base.isEmpty())
+        base = u"page"_s;
+    QDir().mkpath(m_downloads);
+    const QString name = DownloadManager::uniqueFileName(m_downloads, base + u'.' + suffix, {});
+    return QUrl::fromLocalFile(QDir(m_downloads).filePath(name));
+}
+
+} // namespace nuvrela

@@ -1,0 +1,703 @@
+#include "../ShellFixture.h"
+#include "BrowserShellController.h"
+#include "DownloadItem.h"
+#include "DownloadManager.h"
+#include "FileChooserFolders.h"
+#include "MessageBar.h"
+#include "SitePermissions.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nuvrela;
+using namespace nuvrela::test;
+
+namespace {
+// Takes the value a page's script handed back.
+class ScriptResult : public QObject
+{
+    Q_OBJECT
+
+public:
+    QVariant value;
+    bool done = false;
+
+public Q_SLOTS:
+    void take(const QVariant &result)
+    {
+        value = result;
+        done = true;
+    }
+};
+} // namespace
+
+// What pages and their users need from the browser, in the real browser on
+// local pages: printing to PDF, saving the page, its source, the developer
+// tools, what a site may use, the colour, date and file pickers, and PDF
+// files shown in the browser.
+class PagesE2ETest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PagesE2ETest(StartupOptions options)
+        : m_app(std::move(options))
+    {}
+
+private:
+    static QByteArray fullPage(const QByteArray &title, const QByteArray &element, const QByteArray &head = {})
+    {
+        return "<!doctype html><html><head><title>" + title +
+               "</title><style>html,body{margin:0;height:100%;background:#234;color:#fff;font:16px sans-serif}"
+               ".full{position:fixed;left:0;top:0;width:100%;height:100%;display:block;font-size:40px}</style>" +
+               head + "</head><body>" + element + "</body></html>";
+    }
+
+    void freshTab()
+    {
+        while (m_app.tabs().count() > 1)
+            m_app.tabs().closeTab(m_app.tabs().tabs().last().id());
+        if (!m_app.tabs().activeTab().isBlank())
+            m_app.shell()->navigateToUrl(u"about:blank"_qs);
+        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
+    }
+
+    void open(const QString &path, const QString &title)
+    {
+        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
+    }
+
+    QObject *view(const QString &tabId)
+    {
+        QQuickItem *page = m_app.webPage(tabId);
+        return page ? page->property("view").value<QObject *>() : nullptr;
+    }
+
+    QObject *pageChild(const QString &tabId, const QString &name)
+    {
+        QQuickItem *page = m_app.webPage(tabId);
+        if (!page)
+            return nullptr;
+        if (QQuickItem *found = ShellFixture::findItem(page, name))
+            return found;
+        return page->findChild<QObject *>(name);
+    }
+
+    // Runs `script` in the tab's page and waits for its value.
+    QVariant evaluate(const QString &tabId, const QString &script)
+    {
+        QObject *target = view(tabId);
+        QJSEngine *engine = target ? qjsEngine(target) : nullptr;
+        if (!engine)
+            return {};
+        ScriptResult result;
+        QQmlEngine::setObjectOwnership(&result, QQmlEngine::CppOwnership);
+        const QJSValue make = engine->evaluate(u"(function (receiver) { return function (r) { receiver.take(r); }; })"_qs);
+        const QJSValue callback = make.call({engine->newQObject(&result)});
+        QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
+        QTest::qWaitFor([&] { return result.done; }, 20000);
+        return result.value;
+    }
+
+    void runScript(const QString &tabId, const QString &script)
+    {
+        QObject *target = view(tabId);
+        QVERIFY(target);
+        QVERIFY(QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script)));
+    }
+
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(target->window(), button, {}, centre);
+    }
+
+    void clickPage(const QString &tabId, qreal heightFraction = 0.5, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *page = m_app.webPage(tabId);
+        QVERIFY(page);
+        const QPoint at = page->mapToScene(QPointF(page->width() / 2, page->height() * heightFraction)).toPoint();
+        QTest::mouseClick(m_app.window(), button, {}, at);
+    }
+
+    void press(const QString &keys)
+    {
+        const QKeyCombination key = QKeySequence::fromString(keys, QKeySequence::PortableText)[0];
+        QTest::keyClick(m_app.window(), key.key(), key.keyboardModifiers());
+    }
+
+    // Accepts a dialog of QtQuick.Dialogs as if the user had pressed its
+    // accepting button (accept() would take the dialog's own selection).
+    static bool acceptDialog(QObject *dialog)
+    {
+        QJSEngine *engine = qjsEngine(dialog);
+        if (!engine)
+            return false;
+        const QJSValue done = engine->toScriptValue(dialog).property(u"done"_qs);
+        const QJSValue result = done.callWithInstance(engine->toScriptValue(dialog), {QJSValue(1)});
+        return !result.isError();
+    }
+
+    static bool visible(QObject *object) { return object && object->property("visible").toBool(); }
+
+    static QWindow *topLevel(const QString &objectName)
+    {
+        const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+        for (QWindow *window : windows) {
+            if (window->objectName() == objectName && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *menuEntry(QObject *menu, const QString &name)
+    {
+        if (!menu->property("visible").toBool())
+            return nullptr;
+        const int count = menu->property("count").toInt();
+        QQuickItem *previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry && entry->objectName() == name)
+                return !previous || entry->y() >= previous->y() + previous->height() ? entry : nullptr;
+            previous = entry;
+        }
+        return nullptr;
+    }
+
+    QString site() const { return SitePermissions::siteOf(m_pages.url(u"/"_qs)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pages.listen());
+        m_pages.setPage(u"/style.css"_qs, "p{color:#9cf}", "text/css");
+        m_pages.setPage(u"/article.html"_qs,
+                        fullPage("Save Me", "<p id=marker>Marker text of the article</p>",
+                                 "<link rel=stylesheet href='/style.css'>"));
+        m_pages.setPage(u"/other.html"_qs, fullPage("Other", "<p>other</p>"));
+        QVERIFY(m_app.start());
+    }
+
+    // Clicks the entry `name` of the tab's file chooser once it is listed.
+    void clickEntry(const QString &tabId, const QString &name, Qt::KeyboardModifiers modifiers = {})
+    {
+        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(tabId, u"pageFileChooser"_qs));
+        QVERIFY(chooser);
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((entry = ShellFixture::findItem(chooser, u"fileEntry:"_qs + name)) &&
+                                     entry->isVisible() && entry->height() > 0,
+                                 15000);
+        const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, modifiers, centre);
+    }
+
+    // The file chooser of a page starts in the home folder, then where the
+    // user last picked from; several files can be chosen with Ctrl, and a
+    // folder can be uploaded whole.
+    void fileChooser()
+    {
+        freshTab();
+        QTemporaryDir dir;
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(u"notes for upload.txt"_qs, "twelve bytes");
+        write(u"second.txt"_qs, "six b.");
+        write(u"photos/harbour.txt"_qs, "pic");
+        m_pages.setPage(u"/upload.html"_qs,
+                        fullPage("Upload", "<input type=file class=full onchange=\"document.title = 'picked:' + "
+                                           "this.files[0].name + ':' + this.files[0].size\">"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/upload.html"_qs, u"Upload"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *chooser = pageChild(id, u"pageFileChooser"_qs);
+        QVERIFY(chooser);
+        clickPage(id);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+        m_app.screenshot(u"pages-file-chooser"_qs);
+        // As if the path had been walked to.
+        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(dir.path()))));
+        clickEntry(id, u"notes for upload.txt"_qs);
+        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt:12"_qs, 15000);
+
+        // Several files, in the folder used last.
+        m_pages.setPage(u"/many.html"_qs,
+                        fullPage("Many", "<input type=file multiple class=full onchange=\"document.title = "
+                                         "'picked:' + Array.from(this.files).map(f => f.name).sort().join(',')\">"));
+        open(u"/many.html"_qs, u"Many"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        clickPage(id);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(dir.path()));
+        clickEntry(id, u"notes for upload.txt"_qs);
+        clickEntry(id, u"second.txt"_qs, Qt::ControlModifier);
+        QTRY_COMPARE(chooser->property("chosen").toList().size(), 2);
+        m_app.screenshot(u"pages-file-chooser-multiple"_qs);
+        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt,second.txt"_qs, 15000);
+
+        // A folder, with what is in it.
+        m_pages.setPage(u"/folder.html"_qs,
+                        fullPage("Folder", "<input type=file webkitdirectory class=full onchange=\"document.title = "
+                                           "'folder:' + this.files.length + ':' + this.files[0].webkitRelativePath\">"));
+        open(u"/folder.html"_qs, u"Folder"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        clickPage(id);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        QCOMPARE(chooser->property("mode").toString(), u"folder"_qs);
+        clickEntry(id, u"photos"_qs);
+        QVERIFY(!ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs) ||
+                !ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs)->isVisible());
+        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"folder:1:photos/harbour.txt"_qs, 15000);
+    }
+
+    void printToPdf_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+P") << u"key"_qs;
+        QTest::newRow("menu Print") << u"menu"_qs;
+        QTest::newRow("page's window.print()") << u"page"_qs;
+    }
+
+    // Printing asks for paper and layout, proposes a PDF in the downloads
+    // folder and writes the page there as a PDF; the message bar says so.
+    void printToPdf()
+    {
+        QFETCH(QString, how);
+        freshTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/article.html"_qs, u"Save Me"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *dialog = pageChild(id, u"printDialog"_qs);
+        QVERIFY(dialog);
+        if (how == u"key"_qs) {
+            press(u"Ctrl+P"_qs);
+        } else if (how == u"menu"_qs) {
+            click(m_app.item(u"mainMenuButton"_qs));
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY((entry = m_app.item(u"menuEntry:print"_qs)) && entry->isVisible());
+            click(entry);
+        } else {
+            runScript(id, u"window.print()"_qs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(visible(dialog), 15000);
+        if (how == u"key"_qs)
+            m_app.screenshot(u"pages-print-dialog"_qs);
+        dialog->setProperty("landscape", how == u"menu"_qs);
+        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(dialog), u"printSave"_qs));
+        QObject *chooser = pageChild(id, u"printFileDialog"_qs);
+        QVERIFY(chooser);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        const QString downloads = DownloadManager::instance()->downloadDirectory();
+        const QFileInfo proposed(chooser->property("selectedFile").toUrl().toLocalFile());
+        QCOMPARE(proposed.absolutePath(), QDir(downloads).absolutePath());
+        QVERIFY2(proposed.fileName().startsWith(u"Save Me"_qs) && proposed.suffix() == u"pdf"_qs,
+                 qPrintable(proposed.fileName()));
+        QTemporaryDir out;
+        const QString path = out.filePath(u"printed page.pdf"_qs);
+        chooser->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QVERIFY(acceptDialog(chooser));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::instance()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs, 30000);
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.size() > 1000);
+        if (how == u"key"_qs)
+            m_app.screenshot(u"pages-print-done"_qs);
+    }
+
+    void savePage_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("complete page") << 0 << u"html"_qs;
+        QTest::newRow("single file") << 1 << u"mhtml"_qs;
+    }
+
+    // Ctrl+S proposes the page's title in the downloads folder; the page is
+    // written as a page with its files or as one file, and recorded as a
+    // download.
+    void savePage()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, suffix);
+        freshTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/article.html"_qs, u"Save Me"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        const QDir downloads(DownloadManager::instance()->downloadDirectory());
+        const QString expected = downloads.filePath(u"Save Me."_qs + suffix);
+        QFile::remove(expected);
+        QDir(downloads.filePath(u"Save Me_files"_qs)).removeRecursively();
+        QObject *chooser = pageChild(id, u"savePageDialog"_qs);
+        QVERIFY(chooser);
+        press(u"Ctrl+S"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        QCOMPARE(chooser->property("currentFolder").toUrl(), QUrl::fromLocalFile(downloads.absolutePath()));
+        QObject *nameFilter = chooser->property("selectedNameFilter").value<QObject *>();
+        QVERIFY(nameFilter);
+        nameFilter->setProperty("index", filter);
+        QCOMPARE(chooser->property("selectedFile").toUrl(), QUrl::fromLocalFile(expected));
+        if (filter == 0)
+            m_app.screenshot(u"pages-save-page"_qs);
+
+        QSignalSpy recorded(DownloadManager::instance(), &DownloadManager::downloadChanged);
+        QVERIFY(acceptDialog(chooser));
+        const auto completed = [&] {
+            for (const QList<QVariant> &args : std::as_const(recorded)) {
+                const auto item = args.at(0).value<DownloadItem>();
+                if (item.savePath == expected && item.status == DownloadItem::Completed)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(completed(), 30000);
+        QFile saved(expected);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        QVERIFY(content.contains("Marker text of the article"));
+        if (filter == 0) {
+            // The stylesheet went into the page's folder of files.
+            QVERIFY(QFileInfo(downloads.filePath(u"Save Me_files/style.css"_qs)).isFile());
+        } else {
+            QVERIFY(content.contains("multipart/related"));
+            QVERIFY(content.contains("Content-Type: text/css"));
+        }
+    }
+
+    void viewSource_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Ctrl+U") << false;
+        QTest::newRow("context menu") << true;
+    }
+
+    // The page's source opens in a new tab right after the page's own.
+    void viewSource()
+    {
+        QFETCH(bool, fromMenu);
+        freshTab();
+        const QString first = m_app.tabs().activeTabId();
+        open(u"/article.html"_qs, u"Save Me"_qs);
+        m_app.tabs().addTab();
+        open(u"/other.html"_qs, u"Other"_qs);
+        m_app.tabs().selectTab(first);
+        QTRY_VERIFY(m_app.webPage(first) && m_app.webPage(first)->isVisible());
+        if (fromMenu) {
+            QObject *menu = pageChild(first, u"pageContextMenu"_qs);
+            QVERIFY(menu);
+            clickPage(first, 0.8, Qt::RightButton);
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((entry = menuEntry(menu, u"contextEntry:viewSource"_qs)) && entry->isVisible(),
+                                     15000);
+            m_app.screenshot(u"pages-context-menu"_qs);
+            click(entry);
+        } else {
+            press(u"Ctrl+U"_qs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tabs().count(), 3, 15000);
+        QCOMPARE(m_app.tabs().activeIndex(), 1);
+        const QString source = m_app.tabs().activeTabId();
+        const QString address = u"view-source:"_qs + m_pages.url(u"/article.html"_qs).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.tab(source).isLoading() && m_app.tab(source).url() == address, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(source, u"document.body.innerText"_qs).toString().contains(u"<p id=marker>Marker text"_qs),
+            20000);
+        if (!fromMenu)
+            m_app.screenshot(u"pages-view-source"_qs);
+    }
+
+    void devTools_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F12") << u"F12"_qs;
+        QTest::newRow("Ctrl+Shift+I") << u"Ctrl+Shift+I"_qs;
+        QTest::newRow("Inspect") << u"inspect"_qs;
+    }
+
+    // The developer tools of the page open in a window of their own and
+    // close with the page's tab.
+    void devTools()
+    {
+        QFETCH(QString, how);
+        freshTab();
+        m_app.tabs().addTab();
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/article.html"_qs, u"Save Me"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        if (how == u"inspect"_qs) {
+            QObject *menu = pageChild(id, u"pageContextMenu"_qs);
+            QVERIFY(menu);
+            clickPage(id, 0.8, Qt::RightButton);
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((entry = menuEntry(menu, u"contextEntry:inspect"_qs)) && entry->isVisible(),
+                                     15000);
+            click(entry);
+        } else {
+            press(how);
+        }
+        QPointer<QWindow> tools;
+        QTRY_VERIFY_WITH_TIMEOUT((tools = topLevel(u"devToolsWindow"_qs)), 15000);
+        QObject *toolsView = tools->findChild<QObject *>(u"devToolsView"_qs);
+        QVERIFY(toolsView);
+        QTRY_VERIFY_WITH_TIMEOUT(toolsView->property("url").toUrl().scheme() == u"devtools"_qs, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!toolsView->property("loading").toBool(), 30000);
+        QCOMPARE(toolsView->property("inspectedView").value<QObject *>(), view(id));
+        if (how == u"F12"_qs) {
+            // Drawn once the tools' own page has laid itself out.
+            QTest::qWait(1500);
+            if (auto *quick = qobject_cast<QQuickWindow *>(tools.data()))
+                quick->grabWindow().save(QDir(qEnvironmentVariable("NUVRELA_TEST_ARTIFACTS", QDir::tempPath()))
+                                             .filePath(u"pages-devtools.png"_qs));
+        }
+        m_app.tabs().closeTab(id);
+        QTRY_VERIFY_WITH_TIMEOUT(tools.isNull() || !tools->isVisible(), 15000);
+    }
+
+    void permissions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("allow");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("result");  // a pattern for what the page learns
+        QTest::addColumn<QStringList>("inUse");
+        const QStringList none;
+        QTest::newRow("camera allowed") << u"camera"_qs << true << u"use your camera"_qs << u"granted"_qs
+                                        << QStringList{u"camera"_qs};
+        QTest::newRow("camera blocked") << u"camera"_qs << false << u"use your camera"_qs << u"NotAllowedError"_qs
+                                        << none;
+        QTest::newRow("microphone allowed") << u"microphone"_qs << true << u"use your microphone"_qs
+                                            << u"granted"_qs << QStringList{u"microphone"_qs};
+        QTest::newRow("microphone blocked") << u"microphone"_qs << false << u"use your microphone"_qs
+                                            << u"NotAllowedError"_qs << none;
+        QTest::newRow("camera and microphone allowed")
+            << u"both"_qs << true << u"use your camera and microphone"_qs << u"granted"_qs
+            << QStringList{u"camera"_qs, u"microphone"_qs};
+        QTest::newRow("screen allowed") << u"screen"_qs << true << u"share your screen"_qs << u"granted"_qs
+                                        << QStringList{u"screen"_qs};
+        QTest::newRow("screen blocked") << u"screen"_qs << false << u"share your screen"_qs
+                                        << u"NotAllowedError"_qs << none;
+        QTest::newRow("location allowed") << u"location"_qs << true << u"know your location"_qs
+                                          << u"position|error2|error3"_qs << none;
+        QTest::newRow("location blocked") << u"location"_qs << false << u"know your location"_qs << u"denied"_qs
+                                          << none;
+        QTest::newRow("notifications allowed") << u"notifications"_qs << true << u"show notifications"_qs
+                                               << u"granted"_qs << none;
+        QTest::newRow("notifications blocked") << u"notifications"_qs << false << u"show notifications"_qs
+                                               << u"denied"_qs << none;
+    }
+
+    // Each kind asks "<site> wants to ..." with Allow and Block; the page
+    // gets the answer, the same question later is answered without asking,
+    // and a camera, microphone or screen in use shows in the address bar.
+    void permissions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, allow);
+        QFETCH(QString, question);
+        QFETCH(QString, result);
+        QFETCH(QStringList, inUse);
+        freshTab();
+        // A site of its own for each case: the engine keeps some answers
+        // (the location's) for as long as it runs.
+        PageServer pages;
+        QVERIFY(pages.listen());
+        const QString site = SitePermissions::siteOf(pages.url(u"/"_qs));
+        pages.setPage(u"/ask.html"_qs, fullPage("Permissions", "<button class=full onclick='ask()'>Ask</button>",
+                                                "<script>" + permissionScript(kind.toLatin1()) + "</script>"));
+        const QString id = m_app.tabs().activeTabId();
+        QVERIFY(m_app.openAndWait(pages.url(u"/ask.html"_qs), u"Permissions"_qs));
+        QQuickItem *prompt = qobject_cast<QQuickItem *>(pageChild(id, u"permissionPrompt"_qs));
+        QVERIFY(prompt);
+        clickPage(id, 0.7);
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible(), 20000);
+        QQuickItem *text = ShellFixture::findItem(prompt, u"permissionPromptText"_qs);
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), site + u" wants to "_qs + question);
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        if (kind == u"camera"_qs && allow)
+            m_app.screenshot(u"pages-permission-prompt"_qs);
+        click(ShellFixture::findItem(prompt, allow ? u"permissionAllow"_qs : u"permissionBlock"_qs));
+        const QRegularExpression answered(u"^result:(%1)$"_qs.arg(result));
+        QTRY_VERIFY2_WITH_TIMEOUT(answered.match(m_app.tab(id).title()).hasMatch(), qPrintable(m_app.tab(id).title()),
+                                  20000);
+        QVERIFY(!prompt->isVisible());
+
+        QQuickItem *indicator = m_app.item(u"mediaInUseIndicator"_qs);
+        QVERIFY(indicator);
+        QTRY_COMPARE(indicator->isVisible(), !inUse.isEmpty());
+        if (!inUse.isEmpty()) {
+            const QVariantMap use = SitePermissions::instance()->usage().value(id).toMap();
+            QCOMPARE(use.value(u"kinds"_qs).toStringList(), inUse);
+            if (kind == u"camera"_qs)
+                m_app.screenshot(u"pages-permission-in-use"_qs);
+        }
+
+        // Asked again: answered as before, without a question.
+        runScript(id, u"document.title = 'again'"_qs);
+        QTRY_COMPARE(m_app.tab(id).title(), u"again"_qs);
+        clickPage(id, 0.7);
+        QTRY_VERIFY2_WITH_TIMEOUT(answered.match(m_app.tab(id).title()).hasMatch(), qPrintable(m_app.tab(id).title()),
+                                  20000);
+        QVERIFY(!prompt->isVisible());
+        freshTab();
+    }
+
+    // The indicator tells what is in use and takes the site's answers back:
+    // the page is loaded afresh and asked again.
+    void resetFromIndicator()
+    {
+        freshTab();
+        SitePermissions::instance()->resetSite(site());
+        m_pages.setPage(u"/ask-reset.html"_qs,
+                        fullPage("Permissions", "<button class=full onclick='ask()'>Ask</button>",
+                                 "<script>" + permissionScript("camera") + "</script>"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/ask-reset.html"_qs, u"Permissions"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *prompt = qobject_cast<QQuickItem *>(pageChild(id, u"permissionPrompt"_qs));
+        QVERIFY(prompt);
+        clickPage(id, 0.7);
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible(), 20000);
+        click(ShellFixture::findItem(prompt, u"permissionAllow"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"result:granted"_qs, 20000);
+        QQuickItem *indicator = m_app.item(u"mediaInUseIndicator"_qs);
+        QTRY_VERIFY(indicator && indicator->isVisible());
+        click(indicator);
+        QQuickItem *reset = nullptr;
+        QTRY_VERIFY((reset = m_app.item(u"resetSitePermissions"_qs)) && reset->isVisible());
+        QCOMPARE(m_app.item(u"mediaInUseText"_qs)->property("text").toString(),
+                 site() + u" is using your camera"_qs);
+        m_app.screenshot(u"pages-permission-reset"_qs);
+        click(reset);
+        QTRY_VERIFY(!indicator->isVisible());
+        QCOMPARE(SitePermissions::instance()->answerFor(m_pages.url(u"/"_qs), SitePermissions::Kind::Camera),
+                 SitePermissions::Answer::Ask);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Permissions"_qs, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.tab(id).isLoading(), 20000);
+        clickPage(id, 0.7);
+        QTRY_VERIFY_WITH_TIMEOUT(prompt->isVisible(), 20000);
+        click(ShellFixture::findItem(prompt, u"permissionBlock"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"result:NotAllowedError"_qs, 20000);
+    }
+
+    // <input type=color> opens the colour picker; the colour chosen reaches
+    // the page.
+    void colorPicker()
+    {
+        freshTab();
+        m_pages.setPage(u"/color.html"_qs,
+                        fullPage("Colour", "<input type=color class=full value='#112233' "
+                                           "oninput=\"document.title = 'color:' + this.value\" "
+                                           "onchange=\"document.title = 'color:' + this.value\">"));
+        const QString id = m_app.tabs().activeTabId();
+        open(u"/color.html"_qs, u"Colour"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QObject *dialog = pageChild(id, u"pageColorDialog"_qs);
+        QVERIFY(dialog);
+        clickPage(id);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(dialog), 15000);
+        QCOMPARE(dialog->property("selectedColor").value<QColor>(), QColor(u"#112233"_qs));
+        m_app.screenshot(u"pages-color-picker"_qs);
+        dialog->setProperty("selectedColor", QColor(u"#ff8800"_qs));
+        QVERIFY(acceptDialog(dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"color:#ff8800"_qs, 15000);
+    }
+
+    // A PDF file is shown by the browser's viewer instead of being saved.
+    void pdfOpensInTheViewer()
+    {
+        freshTab();
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QPdfWriter writer(&buffer);
+            writer.setTitle(u"Quarterly Report"_qs);
+            QPainter painter(&writer);
+            QFont font = painter.font();
+            font.setPointSize(28);
+            painter.setFont(font);
+            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter,
+                             u"Quarterly Report"_qs);
+        }
+        m_pages.setPage(u"/report.pdf"_qs, pdf, "application/pdf");
+        QSignalSpy downloads(DownloadManager::instance(), &DownloadManager::downloadChanged);
+        const QString id = m_app.tabs().activeTabId();
+        m_app.shell()->navigateToUrl(m_pages.url(u"/report.pdf"_qs).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title() == u"Quarterly Report"_qs && !m_app.tab(id).isLoading(),
+                                 30000);
+        QCOMPARE(m_app.tab(id).url(), m_pages.url(u"/report.pdf"_qs).toString());
+        QTest::qWait(1500);
+        m_app.screenshot(u"pages-pdf-viewer"_qs);
+        QCOMPARE(downloads.count(), 0);
+    }
+
+private:
+    static QByteArray permissionScript(const QByteArray &kind)
+    {
+        const QByteArray done = "function done(r) { document.title = 'result:' + r; }";
+        const QByteArray media = "function media(call) { call.then(function (s) { window.kept = s; done('granted'); }, "
+                                 "function (e) { done(e.name); }); }";
+        QByteArray ask;
+        if (kind == "camera")
+            ask = "media(navigator.mediaDevices.getUserMedia({video: true}));";
+        else if (kind == "microphone")
+            ask = "media(navigator.mediaDevices.getUserMedia({audio: true}));";
+        else if (kind == "both")
+            ask = "media(navigator.mediaDevices.getUserMedia({audio: true, video: true}));";
+        else if (kind == "screen")
+            ask = "media(navigator.mediaDevices.getDisplayMedia({video: true}));";
+        else if (kind == "location")
+            ask = "navigator.geolocation.getCurrentPosition(function () { done('position'); }, "
+                  "function (e) { done(e.code === 1 ? 'denied' : 'error' + e.code); });";
+        else
+            ask = "Notification.requestPermission().then(done);";
+        return done + media + "function ask() {" + ask + "}";
+    }
+
+    ShellFixture m_app;
+    PageServer m_pages;
+};
+
+int main(int argc, char *argv[])
+{
+    // Stand-in camera and microphone of the engine, for tests only; the
+    // browser still asks the user before a page gets them.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --use-fake-device-for-media-stream");
+    return runShellSuite<PagesE2ETest>(argc, argv);
+}
+
+#include "tst_pages_e2e.moc"
