@@ -1,6 +1,7 @@
 #include "FileChooserFolders.h"
 
 #include "DownloadManager.h"
+#include "DownloadTarget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,21 +82,23 @@ QStringList FileChooserFolders::localPaths(const QList<QUrl> &urls)
     return paths;
 }
 
+bool FileChooserFolders::exists(const QUrl &url)
+{
+    return url.isLocalFile() && QFileInfo::exists(url.toLocalFile());
+}
+
 QUrl FileChooserFolders::suggestedFile(const QString &title, const QString &suffix) const
 {
-    QString base = title.simplified();
-    // Characters some file system refuses, and the path separators.
-    for (QChar &c : base) {
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
-            c == u'|')
-            c = u'_';
-    }
-    base = base.left(maxTitleLength).trimmed();
-    if (base.isEmpty())
+    QString base = DownloadTarget::cleanName(title.simplified().left(maxTitleLength), maxTitleLength * 4);
+    if (base.isEmpty() || base == u"download"_s)
         base = u"page"_s;
     QDir().mkpath(m_downloads);
-    const QString name = DownloadManager::uniqueFileName(m_downloads, base + u'.' + suffix, {});
-    return QUrl::fromLocalFile(QDir(m_downloads).filePath(name));
+    const QDir folder(m_downloads);
+    // "Page.pdf", then "Page (1).pdf", ...: nothing there is replaced unasked.
+    QString name = base + u'.' + suffix;
+    for (int n = 1; QFileInfo::exists(folder.filePath(name)); ++n)
+        name = base + u" ("_s + QString::number(n) + u")."_s + suffix;
+    return QUrl::fromLocalFile(folder.filePath(name));
 }
 
 } // namespace nuvrela

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE void remember(const QList<QUrl> &chosen);
     // The local paths of the file URLs among `urls`, as the engine takes them.
     Q_INVOKABLE static QStringList localPaths(const QList<QUrl> &urls);
+    // Whether a file or folder is at the local file URL `url`.
+    Q_INVOKABLE static bool exists(const QUrl &url);
     // A file in the downloads folder named after `title` with `suffix`
     // ("pdf"), under a name no file there has yet.
     Q_INVOKABLE QUrl suggestedFile(const QString &title, const QString &suffix) const;

@@ -16,6 +16,8 @@ Item {
     readonly property var kinds: use ? use.kinds : []
 
     objectName: "mediaInUseIndicator"
+    Accessible.role: Accessible.Button
+    Accessible.name: use ? use.text : ""
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 28
     visible: kinds.length > 0

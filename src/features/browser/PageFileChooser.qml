@@ -1,18 +1,26 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt.labs.folderlistmodel
+import Nuvrela.Browser
 import Nuvrela.Theme
 import Nuvrela.Widgets
 
-// The chooser a page's file input opens: one file, several files (Ctrl and
-// Shift add to the choice) or a folder to upload, in the theme's look. It
-// lies over its own page and holds the page's input while open. File names
-// are drawn as plain text.
+// The browser's file chooser, in the theme's look: one file, several files
+// (Ctrl and Shift add to the choice) or a folder to upload for a page, or
+// where to save something, with its name and kind. It lies over its own
+// page and holds the page's input while open. File names are drawn as plain
+// text.
 Item {
     id: root
 
-    // "open", "openMultiple" or "folder".
+    // "open", "openMultiple", "folder" or "save".
     property string mode: "open"
+    // Saving: the kinds of file offered, as { label, suffix }, and the one
+    // chosen; the name typed; whether replacing the file there was asked.
+    property var kinds: []
+    property int kindIndex: 0
+    property bool replaceAsked: false
+    readonly property alias fileName: nameField.text
     // The chosen entries' URLs.
     property var chosen: []
     property int anchorRow: -1
@@ -29,9 +37,33 @@ Item {
         mode = newMode;
         chosen = [];
         anchorRow = -1;
+        replaceAsked = false;
         folder = startFolder;
         visible = true;
         panel.forceActiveFocus();
+    }
+
+    // Asks where to save `proposedName`, starting in `startFolder`.
+    function openForSaving(startFolder, proposedName, newKinds) {
+        kinds = newKinds || [];
+        kindIndex = 0;
+        nameField.text = proposedName;
+        open("save", startFolder);
+        nameField.focusField();
+    }
+
+    function chooseKind(index) {
+        kindIndex = index;
+        replaceAsked = false;
+        const suffix = kinds[index].suffix;
+        const name = nameField.text;
+        const dot = name.lastIndexOf(".");
+        nameField.text = (dot > 0 ? name.substring(0, dot) : name) + "." + suffix;
+    }
+
+    function savedUrl() {
+        const base = root.folder.toString().replace(/\/$/, "");
+        return base + "/" + encodeURIComponent(nameField.text.trim());
     }
 
     function enter(folderUrl) {
@@ -51,6 +83,11 @@ Item {
         const isDir = folderModel.get(row, "fileIsDir");
         if (mode !== "folder" && isDir) {
             enter(url);
+            return;
+        }
+        if (mode === "save") {
+            nameField.text = folderModel.get(row, "fileName");
+            replaceAsked = false;
             return;
         }
         if (mode === "openMultiple" && (modifiers & Qt.ShiftModifier) && anchorRow >= 0) {
@@ -73,6 +110,17 @@ Item {
     function finish(accept) {
         if (!visible)
             return;
+        if (accept && mode === "save") {
+            const name = nameField.text.trim();
+            if (name.length === 0 || name.indexOf("/") >= 0 || name === "." || name === "..")
+                return;
+            // A file of that name is replaced only once the user says so.
+            if (FileChooserFolders.exists(savedUrl()) && !replaceAsked) {
+                replaceAsked = true;
+                return;
+            }
+            chosen = [savedUrl()];
+        }
         if (accept && mode === "folder" && chosen.length === 0)
             chosen = [root.folder];
         if (accept && chosen.length === 0)
@@ -93,6 +141,7 @@ Item {
     }
 
     objectName: "pageFileChooser"
+    onFileNameChanged: replaceAsked = false
     visible: false
     z: 100
 
@@ -126,7 +175,6 @@ Item {
         color: "#F20F172A"
         border.width: 1
         border.color: AppTheme.glassBorder
-        focus: true
 
         Keys.onEscapePressed: root.finish(false)
         Keys.onReturnPressed: root.finish(true)
@@ -137,10 +185,12 @@ Item {
             x: 20
             y: 18
             text: root.mode === "folder" ? qsTr("Choose a folder to upload")
-                : root.mode === "openMultiple" ? qsTr("Choose files") : qsTr("Choose a file")
+                : root.mode === "openMultiple" ? qsTr("Choose files")
+                : root.mode === "save" ? qsTr("Save as") : qsTr("Choose a file")
             color: AppTheme.text
             font.pixelSize: 16
             font.weight: Font.DemiBold
+            textFormat: Text.PlainText
         }
 
         Row {
@@ -176,7 +226,7 @@ Item {
             id: listFrame
             anchors.top: pathRow.bottom
             anchors.topMargin: 8
-            anchors.bottom: footer.top
+            anchors.bottom: saveRow.visible ? saveRow.top : footer.top
             anchors.bottomMargin: 12
             x: 12
             width: parent.width - 24
@@ -205,6 +255,9 @@ Item {
                     readonly property bool selected: root.isChosen(fileUrl)
 
                     objectName: "fileEntry:" + fileName
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: fileName
+                    Accessible.selected: selected
                     width: ListView.view.width
                     height: 34
                     radius: 8
@@ -240,6 +293,7 @@ Item {
                         text: root.sizeText(entry.fileSize)
                         color: AppTheme.dimText
                         font.pixelSize: 12
+                        textFormat: Text.PlainText
                     }
                     HoverHandler {
                         id: hover
@@ -263,6 +317,37 @@ Item {
                 text: root.mode === "folder" ? qsTr("No folders here") : qsTr("This folder is empty")
                 color: AppTheme.dimText
                 font.pixelSize: 13
+                textFormat: Text.PlainText
+            }
+        }
+
+        Row {
+            id: saveRow
+            anchors.bottom: footer.top
+            anchors.bottomMargin: 12
+            x: 12
+            width: parent.width - 24
+            spacing: 10
+            visible: root.mode === "save"
+
+            PageDialogField {
+                id: nameField
+                objectName: "fileChooserName"
+                width: root.kinds.length > 1 ? parent.width - kindBox.width - 10 : parent.width
+                placeholder: qsTr("File name")
+                onSubmitted: root.finish(true)
+                Keys.onEscapePressed: root.finish(false)
+            }
+            DropdownBox {
+                id: kindBox
+                objectName: "fileChooserKind"
+                visible: root.kinds.length > 1
+                width: 220
+                height: 36
+                accessibleName: qsTr("Save as type")
+                options: root.kinds.map(kind => kind.label)
+                value: root.kinds.length > 0 ? root.kinds[root.kindIndex].label : ""
+                onChosen: option => root.chooseKind(options.indexOf(option))
             }
         }
 
@@ -280,9 +365,11 @@ Item {
                 anchors.right: buttons.left
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.chosen.length > 1 ? qsTr("%1 files chosen").arg(root.chosen.length) : ""
+                text: root.replaceAsked ? qsTr("A file of that name is there already. Replace it?")
+                    : root.chosen.length > 1 ? qsTr("%1 files chosen").arg(root.chosen.length) : ""
                 color: AppTheme.mutedText
                 font.pixelSize: 12
+                textFormat: Text.PlainText
             }
             Row {
                 id: buttons
@@ -297,8 +384,10 @@ Item {
                 PageDialogButton {
                     objectName: "fileChooserOpen"
                     primary: true
-                    opacity: root.mode === "folder" || root.chosen.length > 0 ? 1 : 0.5
-                    text: root.mode === "folder" ? qsTr("Upload") : qsTr("Open")
+                    opacity: root.mode === "folder" || root.chosen.length > 0
+                             || (root.mode === "save" && root.fileName.trim().length > 0) ? 1 : 0.5
+                    text: root.mode === "folder" ? qsTr("Upload")
+                        : root.mode === "save" ? (root.replaceAsked ? qsTr("Replace") : qsTr("Save")) : qsTr("Open")
                     onClicked: root.finish(true)
                 }
             }

@@ -59,7 +59,6 @@ Item {
         color: "#F20F172A"
         border.width: 1
         border.color: AppTheme.glassBorder
-        focus: true
 
         Keys.onEscapePressed: root.finish(false)
         Keys.onReturnPressed: root.finish(true)
@@ -85,6 +84,7 @@ Item {
             }
             DropdownBox {
                 objectName: "printDestination"
+                accessibleName: qsTr("Destination")
                 width: parent.width
                 options: [qsTr("Save as PDF")]
                 value: qsTr("Save as PDF")
@@ -97,6 +97,7 @@ Item {
             }
             DropdownBox {
                 objectName: "printPaperSize"
+                accessibleName: qsTr("Paper size")
                 width: parent.width
                 options: root.paperSizes
                 value: root.paperSize
@@ -110,6 +111,7 @@ Item {
             }
             DropdownBox {
                 objectName: "printLayout"
+                accessibleName: qsTr("Layout")
                 width: parent.width
                 options: root.layouts
                 value: root.layouts[root.landscape ? 1 : 0]

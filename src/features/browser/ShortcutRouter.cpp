@@ -52,6 +52,10 @@ void ShortcutRouter::setShell(BrowserShellController *shell)
 ShortcutTable::FocusPlace ShortcutRouter::placeOf(const QQuickItem *focused)
 {
     for (const QQuickItem *item = focused; item; item = item->parentItem()) {
+        // A hidden dialog keeps the focus it was given when nothing else
+        // took it (its page was made anew): it is no place for the keys.
+        if (!item->isVisible())
+            continue;
         const QString name = item->property("shortcutPlace").toString();
         if (!name.isEmpty())
             return ShortcutTable::placeFromName(name);

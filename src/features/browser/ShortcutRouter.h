@@ -35,8 +35,8 @@ public:
     void setShell(BrowserShellController *shell);
 
     // Where the focus is when `focused` has it: the place named by the
-    // `shortcutPlace` property of the item or of its nearest ancestor that
-    // has one; the page when none has.
+    // `shortcutPlace` property of the item or of its nearest visible ancestor
+    // that has one; the page when none has.
     static ShortcutTable::FocusPlace placeOf(const QQuickItem *focused);
 
 Q_SIGNALS:

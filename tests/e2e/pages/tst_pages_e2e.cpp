@@ -105,7 +105,8 @@ private:
             return {};
         ScriptResult result;
         QQmlEngine::setObjectOwnership(&result, QQmlEngine::CppOwnership);
-        const QJSValue make = engine->evaluate(u"(function (receiver) { return function (r) { receiver.take(r); }; })"_qs);
+        const QJSValue make =
+            engine->evaluate(u"(function (receiver) { return function (r) { receiver.take(r); }; })"_qs);
         const QJSValue callback = make.call({engine->newQObject(&result)});
         QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
         QTest::qWaitFor([&] { return result.done; }, 20000);
@@ -187,9 +188,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_pages.listen());
         m_pages.setPage(u"/style.css"_qs, "p{color:#9cf}", "text/css");
-        m_pages.setPage(u"/article.html"_qs,
-                        fullPage("Save Me", "<p id=marker>Marker text of the article</p>",
-                                 "<link rel=stylesheet href='/style.css'>"));
+        m_pages.setPage(u"/article.html"_qs, fullPage("Save Me", "<p id=marker>Marker text of the article</p>",
+                                                      "<link rel=stylesheet href='/style.css'>"));
         m_pages.setPage(u"/other.html"_qs, fullPage("Other", "<p>other</p>"));
         QVERIFY(m_app.start());
     }
@@ -261,8 +261,9 @@ private Q_SLOTS:
 
         // A folder, with what is in it.
         m_pages.setPage(u"/folder.html"_qs,
-                        fullPage("Folder", "<input type=file webkitdirectory class=full onchange=\"document.title = "
-                                           "'folder:' + this.files.length + ':' + this.files[0].webkitRelativePath\">"));
+                        fullPage("Folder",
+                                 "<input type=file webkitdirectory class=full onchange=\"document.title = "
+                                 "'folder:' + this.files.length + ':' + this.files[0].webkitRelativePath\">"));
         open(u"/folder.html"_qs, u"Folder"_qs);
         if (QTest::currentTestFailed())
             return;
@@ -270,8 +271,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
         QCOMPARE(chooser->property("mode").toString(), u"folder"_qs);
         clickEntry(id, u"photos"_qs);
-        QVERIFY(!ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs) ||
-                !ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs)->isVisible());
+        // Only folders are listed.
+        const auto fileListed = [&] {
+            QQuickItem *file = ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs);
+            return file && file->isVisible();
+        };
+        QTRY_VERIFY(!fileListed());
         click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"folder:1:photos/harbour.txt"_qs, 15000);
     }
@@ -311,19 +316,24 @@ private Q_SLOTS:
             m_app.screenshot(u"pages-print-dialog"_qs);
         dialog->setProperty("landscape", how == u"menu"_qs);
         click(ShellFixture::findItem(qobject_cast<QQuickItem *>(dialog), u"printSave"_qs));
-        QObject *chooser = pageChild(id, u"printFileDialog"_qs);
+        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(id, u"pageFileChooser"_qs));
         QVERIFY(chooser);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
+        QCOMPARE(chooser->property("mode").toString(), u"save"_qs);
         const QString downloads = DownloadManager::instance()->downloadDirectory();
-        const QFileInfo proposed(chooser->property("selectedFile").toUrl().toLocalFile());
-        QCOMPARE(proposed.absolutePath(), QDir(downloads).absolutePath());
-        QVERIFY2(proposed.fileName().startsWith(u"Save Me"_qs) && proposed.suffix() == u"pdf"_qs,
-                 qPrintable(proposed.fileName()));
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(QDir(downloads).absolutePath()));
+        const QString proposed = chooser->property("fileName").toString();
+        QVERIFY2(proposed.startsWith(u"Save Me"_qs) && proposed.endsWith(u".pdf"_qs), qPrintable(proposed));
+        if (how == u"key"_qs)
+            m_app.screenshot(u"pages-print-file"_qs);
         QTemporaryDir out;
         const QString path = out.filePath(u"printed page.pdf"_qs);
-        chooser->setProperty("selectedFile", QUrl::fromLocalFile(path));
-        QVERIFY(acceptDialog(chooser));
-        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::instance()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs, 30000);
+        // As if the folder had been walked to and the name typed.
+        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(out.path()))));
+        ShellFixture::findItem(chooser, u"fileChooserName"_qs)->setProperty("text", u"printed page.pdf"_qs);
+        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::instance()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs,
+                                  30000);
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
@@ -355,22 +365,37 @@ private Q_SLOTS:
             return;
         const QDir downloads(DownloadManager::instance()->downloadDirectory());
         const QString expected = downloads.filePath(u"Save Me."_qs + suffix);
-        QFile::remove(expected);
+        // What an earlier case saved would be proposed anew as "Save Me (1)".
+        QFile::remove(downloads.filePath(u"Save Me.html"_qs));
+        QFile::remove(downloads.filePath(u"Save Me.mhtml"_qs));
         QDir(downloads.filePath(u"Save Me_files"_qs)).removeRecursively();
-        QObject *chooser = pageChild(id, u"savePageDialog"_qs);
+        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(id, u"pageFileChooser"_qs));
         QVERIFY(chooser);
         press(u"Ctrl+S"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
-        QCOMPARE(chooser->property("currentFolder").toUrl(), QUrl::fromLocalFile(downloads.absolutePath()));
-        QObject *nameFilter = chooser->property("selectedNameFilter").value<QObject *>();
-        QVERIFY(nameFilter);
-        nameFilter->setProperty("index", filter);
-        QCOMPARE(chooser->property("selectedFile").toUrl(), QUrl::fromLocalFile(expected));
-        if (filter == 0)
+        QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
+        QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(downloads.absolutePath()));
+        QCOMPARE(chooser->property("fileName").toString(), u"Save Me.html"_qs);
+        if (filter == 1) {
+            // As the kind is picked from the list.
+            QVERIFY(QMetaObject::invokeMethod(chooser, "chooseKind", Q_ARG(QVariant, filter)));
+            QCOMPARE(chooser->property("fileName").toString(), u"Save Me.mhtml"_qs);
+            // A file of that name is there: the first Save asks to replace it.
+            QFile old(expected);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+            QTRY_VERIFY(chooser->property("replaceAsked").toBool());
+            QVERIFY(chooser->isVisible());
+            QCOMPARE(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs)->property("text").toString(),
+                     u"Replace"_qs);
+            m_app.screenshot(u"pages-save-replace"_qs);
+        } else {
             m_app.screenshot(u"pages-save-page"_qs);
+        }
 
         QSignalSpy recorded(DownloadManager::instance(), &DownloadManager::downloadChanged);
-        QVERIFY(acceptDialog(chooser));
+        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
         const auto completed = [&] {
             for (const QList<QVariant> &args : std::as_const(recorded)) {
                 const auto item = args.at(0).value<DownloadItem>();
@@ -429,8 +454,7 @@ private Q_SLOTS:
         const QString address = u"view-source:"_qs + m_pages.url(u"/article.html"_qs).toString();
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.tab(source).isLoading() && m_app.tab(source).url() == address, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            evaluate(source, u"document.body.innerText"_qs).toString().contains(u"<p id=marker>Marker text"_qs),
-            20000);
+            evaluate(source, u"document.body.innerText"_qs).toString().contains(u"<p id=marker>Marker text"_qs), 20000);
         if (!fromMenu)
             m_app.screenshot(u"pages-view-source"_qs);
     }
@@ -488,32 +512,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("allow");
         QTest::addColumn<QString>("question");
-        QTest::addColumn<QString>("result");  // a pattern for what the page learns
+        QTest::addColumn<QString>("result"); // a pattern for what the page learns
         QTest::addColumn<QStringList>("inUse");
         const QStringList none;
         QTest::newRow("camera allowed") << u"camera"_qs << true << u"use your camera"_qs << u"granted"_qs
                                         << QStringList{u"camera"_qs};
         QTest::newRow("camera blocked") << u"camera"_qs << false << u"use your camera"_qs << u"NotAllowedError"_qs
                                         << none;
-        QTest::newRow("microphone allowed") << u"microphone"_qs << true << u"use your microphone"_qs
-                                            << u"granted"_qs << QStringList{u"microphone"_qs};
-        QTest::newRow("microphone blocked") << u"microphone"_qs << false << u"use your microphone"_qs
-                                            << u"NotAllowedError"_qs << none;
-        QTest::newRow("camera and microphone allowed")
-            << u"both"_qs << true << u"use your camera and microphone"_qs << u"granted"_qs
-            << QStringList{u"camera"_qs, u"microphone"_qs};
+        QTest::newRow("microphone allowed")
+            << u"microphone"_qs << true << u"use your microphone"_qs << u"granted"_qs << QStringList{u"microphone"_qs};
+        QTest::newRow("microphone blocked")
+            << u"microphone"_qs << false << u"use your microphone"_qs << u"NotAllowedError"_qs << none;
+        QTest::newRow("camera and microphone allowed") << u"both"_qs << true << u"use your camera and microphone"_qs
+                                                       << u"granted"_qs << QStringList{u"camera"_qs, u"microphone"_qs};
         QTest::newRow("screen allowed") << u"screen"_qs << true << u"share your screen"_qs << u"granted"_qs
                                         << QStringList{u"screen"_qs};
-        QTest::newRow("screen blocked") << u"screen"_qs << false << u"share your screen"_qs
-                                        << u"NotAllowedError"_qs << none;
-        QTest::newRow("location allowed") << u"location"_qs << true << u"know your location"_qs
-                                          << u"position|error2|error3"_qs << none;
-        QTest::newRow("location blocked") << u"location"_qs << false << u"know your location"_qs << u"denied"_qs
-                                          << none;
-        QTest::newRow("notifications allowed") << u"notifications"_qs << true << u"show notifications"_qs
-                                               << u"granted"_qs << none;
-        QTest::newRow("notifications blocked") << u"notifications"_qs << false << u"show notifications"_qs
-                                               << u"denied"_qs << none;
+        QTest::newRow("screen blocked") << u"screen"_qs << false << u"share your screen"_qs << u"NotAllowedError"_qs
+                                        << none;
+        QTest::newRow("location allowed")
+            << u"location"_qs << true << u"know your location"_qs << u"position|error2|error3"_qs << none;
+        QTest::newRow("location blocked")
+            << u"location"_qs << false << u"know your location"_qs << u"denied"_qs << none;
+        QTest::newRow("notifications allowed")
+            << u"notifications"_qs << true << u"show notifications"_qs << u"granted"_qs << none;
+        QTest::newRow("notifications blocked")
+            << u"notifications"_qs << false << u"show notifications"_qs << u"denied"_qs << none;
     }
 
     // Each kind asks "<site> wants to ..." with Allow and Block; the page
@@ -596,8 +619,7 @@ private Q_SLOTS:
         click(indicator);
         QQuickItem *reset = nullptr;
         QTRY_VERIFY((reset = m_app.item(u"resetSitePermissions"_qs)) && reset->isVisible());
-        QCOMPARE(m_app.item(u"mediaInUseText"_qs)->property("text").toString(),
-                 site() + u" is using your camera"_qs);
+        QCOMPARE(m_app.item(u"mediaInUseText"_qs)->property("text").toString(), site() + u" is using your camera"_qs);
         m_app.screenshot(u"pages-permission-reset"_qs);
         click(reset);
         QTRY_VERIFY(!indicator->isVisible());
@@ -616,10 +638,9 @@ private Q_SLOTS:
     void colorPicker()
     {
         freshTab();
-        m_pages.setPage(u"/color.html"_qs,
-                        fullPage("Colour", "<input type=color class=full value='#112233' "
-                                           "oninput=\"document.title = 'color:' + this.value\" "
-                                           "onchange=\"document.title = 'color:' + this.value\">"));
+        m_pages.setPage(u"/color.html"_qs, fullPage("Colour", "<input type=color class=full value='#112233' "
+                                                              "oninput=\"document.title = 'color:' + this.value\" "
+                                                              "onchange=\"document.title = 'color:' + this.value\">"));
         const QString id = m_app.tabs().activeTabId();
         open(u"/color.html"_qs, u"Colour"_qs);
         if (QTest::currentTestFailed())
@@ -649,15 +670,13 @@ private Q_SLOTS:
             QFont font = painter.font();
             font.setPointSize(28);
             painter.setFont(font);
-            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter,
-                             u"Quarterly Report"_qs);
+            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter, u"Quarterly Report"_qs);
         }
         m_pages.setPage(u"/report.pdf"_qs, pdf, "application/pdf");
         QSignalSpy downloads(DownloadManager::instance(), &DownloadManager::downloadChanged);
         const QString id = m_app.tabs().activeTabId();
         m_app.shell()->navigateToUrl(m_pages.url(u"/report.pdf"_qs).toString());
-        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title() == u"Quarterly Report"_qs && !m_app.tab(id).isLoading(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title() == u"Quarterly Report"_qs && !m_app.tab(id).isLoading(), 30000);
         QCOMPARE(m_app.tab(id).url(), m_pages.url(u"/report.pdf"_qs).toString());
         QTest::qWait(1500);
         m_app.screenshot(u"pages-pdf-viewer"_qs);

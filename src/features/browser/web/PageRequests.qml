@@ -23,6 +23,9 @@ Item {
     property var dialogRequest: null
     property bool dialogIsAuthentication: false
     property var fileRequest: null
+    // What the file chooser is open for: "upload" (the page's file input),
+    // "pageSave" (the page asks where to save), "savePage" or "pdf".
+    property string chooserPurpose: ""
     property var colorRequest: null
     property url menuLinkUrl
     // Questions of what the site may use, oldest first: the first is shown.
@@ -151,14 +154,42 @@ Item {
 
     function startSavePage() {
         leaveFullScreen();
-        saveDialog.currentFolder = FileChooserFolders.downloadsFolder;
-        saveDialog.selectedNameFilter.index = 0;
-        saveDialog.selectedFile = FileChooserFolders.suggestedFile(view.title, "html");
-        saveDialog.open();
+        const proposed = FileChooserFolders.suggestedFile(view.title, "html");
+        chooserPurpose = "savePage";
+        fileChooser.openForSaving(FileChooserFolders.downloadsFolder, fileNameOf(proposed),
+                                  [{ label: qsTr("Webpage, complete"), suffix: "html" },
+                                   { label: qsTr("Webpage, single file"), suffix: "mhtml" }]);
     }
 
+    // The chooser's answer, for what it was opened.
+    function chooserAnswered(urls) {
+        const purpose = chooserPurpose;
+        chooserPurpose = "";
+        if (purpose === "upload" || purpose === "pageSave") {
+            answerFile(urls);
+            return;
+        }
+        if (visible)
+            view.forceActiveFocus();
+        const path = urls ? FileChooserFolders.localPaths(urls)[0] : "";
+        if (!path)
+            return;
+        if (purpose === "savePage") {
+            // The engine hands the saving to the downloads, which record it.
+            DownloadManager.expectSavedPage(path, fileChooser.kindIndex === 1
+                                            ? WebEngineDownloadRequest.MimeHtmlSaveFormat
+                                            : WebEngineDownloadRequest.CompleteHtmlSaveFormat);
+            view.triggerWebAction(WebEngineView.SavePage);
+        } else if (purpose === "pdf") {
+            MessageBar.show(qsTr("Saving \u201c%1\u201d as PDF…").arg(fileNameOf(path)), 30000);
+            view.printToPdf(path, printPageSize, printOrientation);
+        }
+    }
+
+    // The last part of a path or a file URL, as the user reads it.
     function fileNameOf(path) {
-        return path.substring(path.lastIndexOf("/") + 1);
+        const text = path.toString();
+        return decodeURIComponent(text.substring(text.lastIndexOf("/") + 1));
     }
 
     function printFinished(filePath, success) {
@@ -284,15 +315,22 @@ Item {
 
         function onFileDialogRequested(request) {
             request.accepted = true;
+            // The browser's own saving is asked first; the page waits for none.
+            if (fileChooser.visible && root.chooserPurpose !== "upload" && root.chooserPurpose !== "pageSave") {
+                request.dialogReject();
+                return;
+            }
             if (root.fileRequest)
                 root.fileRequest.dialogReject();
             root.fileRequest = request;
             root.leaveFullScreen();
             if (request.mode === FileDialogRequest.FileModeSave) {
-                fileDialog.currentFolder = FileChooserFolders.startFolder;
-                fileDialog.open();
+                root.chooserPurpose = "pageSave";
+                fileChooser.openForSaving(FileChooserFolders.startFolder,
+                                          root.fileNameOf(request.defaultFileName), []);
                 return;
             }
+            root.chooserPurpose = "upload";
             fileChooser.open(request.mode === FileDialogRequest.FileModeUploadFolder ? "folder"
                              : request.mode === FileDialogRequest.FileModeOpenMultiple ? "openMultiple" : "open",
                              FileChooserFolders.startFolder);
@@ -369,56 +407,12 @@ Item {
                             "A3": WebEngineView.A3, "A5": WebEngineView.A5 };
             root.printPageSize = sizes[paperSize] ?? WebEngineView.A4;
             root.printOrientation = landscape ? WebEngineView.Landscape : WebEngineView.Portrait;
-            pdfDialog.currentFolder = FileChooserFolders.downloadsFolder;
-            pdfDialog.selectedFile = FileChooserFolders.suggestedFile(root.view.title, "pdf");
-            pdfDialog.open();
+            root.chooserPurpose = "pdf";
+            fileChooser.openForSaving(FileChooserFolders.downloadsFolder,
+                                      root.fileNameOf(FileChooserFolders.suggestedFile(root.view.title, "pdf")),
+                                      [{ label: qsTr("PDF document"), suffix: "pdf" }]);
         }
         onRejected: if (root.visible) root.view.forceActiveFocus()
-    }
-
-    // Where the PDF of the page goes.
-    FileDialog {
-        id: pdfDialog
-        objectName: "printFileDialog"
-        fileMode: FileDialog.SaveFile
-        nameFilters: [qsTr("PDF files (*.pdf)")]
-        defaultSuffix: "pdf"
-        onAccepted: {
-            const path = FileChooserFolders.localPaths([selectedFile])[0];
-            if (!path)
-                return;
-            MessageBar.show(qsTr("Saving \u201c%1\u201d as PDF…").arg(root.fileNameOf(path)), 30000);
-            root.view.printToPdf(path, root.printPageSize, root.printOrientation);
-        }
-    }
-
-    // Where and how the page is saved: the page with a folder of its files,
-    // or the whole page in one file. The engine hands the saving to the
-    // downloads, which record it.
-    FileDialog {
-        id: saveDialog
-        objectName: "savePageDialog"
-        fileMode: FileDialog.SaveFile
-        nameFilters: [qsTr("Webpage, complete (*.html)"), qsTr("Webpage, single file (*.mhtml)")]
-        onAccepted: {
-            const path = FileChooserFolders.localPaths([selectedFile])[0];
-            if (!path)
-                return;
-            DownloadManager.expectSavedPage(path, selectedNameFilter.index === 1
-                                            ? WebEngineDownloadRequest.MimeHtmlSaveFormat
-                                            : WebEngineDownloadRequest.CompleteHtmlSaveFormat);
-            root.view.triggerWebAction(WebEngineView.SavePage);
-        }
-    }
-
-    // The proposed name follows the kind of file chosen.
-    Connections {
-        target: saveDialog.selectedNameFilter
-        function onIndexChanged() {
-            if (saveDialog.visible)
-                saveDialog.selectedFile = FileChooserFolders.suggestedFile(
-                            root.view.title, saveDialog.selectedNameFilter.index === 1 ? "mhtml" : "html");
-        }
     }
 
     ColorDialog {
@@ -498,21 +492,13 @@ Item {
         }
     }
 
-    // Opening one file, several, or a folder to upload.
+    // Opening one file, several or a folder for the page; saving the page,
+    // its PDF, or a file the page hands over.
     PageFileChooser {
         id: fileChooser
         anchors.fill: parent
-        onAccepted: urls => root.answerFile(urls)
-        onRejected: root.answerFile(null)
-    }
-
-    // A page that asks where to save a file of its own.
-    FileDialog {
-        id: fileDialog
-        objectName: "pageFileDialog"
-        fileMode: FileDialog.SaveFile
-        onAccepted: root.answerFile([selectedFile])
-        onRejected: root.answerFile(null)
+        onAccepted: urls => root.chooserAnswered(urls)
+        onRejected: root.chooserAnswered(null)
     }
 
     // Says how to get out again whenever a page takes the whole screen: a
