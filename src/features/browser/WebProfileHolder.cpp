@@ -6,6 +6,7 @@
 #include <QList>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace nuvrela {
 
@@ -22,6 +23,11 @@ Storage &storage()
     static Storage instance;
     return instance;
 }
+
+// The storage a profile was made with, as given (the engine's own property
+// may answer it in another form).
+constexpr const char *storageKey = "nuvrelaStoragePath";
+constexpr const char *retireKey = "nuvrelaRetireSerial";
 } // namespace
 
 WebProfileHolder::WebProfileHolder(QQmlEngine *engine, QObject *parent)
@@ -74,10 +80,33 @@ void WebProfileHolder::releaseProfile()
 {
     QObject *profile = m_profile;
     m_profile.clear();
-    // Posted after the deletion of the pages that used it, so no page
-    // outlives its profile.
-    if (profile)
-        profile->deleteLater();
+    if (!profile)
+        return;
+    const QString path = profile->property(storageKey).toString();
+    if (QObject *older = m_retiring.value(path); older && older != profile)
+        deleteRetired(older);
+    m_retiring.insert(path, profile);
+    // A profile taken back and dropped again waits its full delay anew.
+    const int serial = ++m_retireSerial;
+    profile->setProperty(retireKey, serial);
+    // The pages that used it are deleted by events already posted; the
+    // timer runs after them, and the deletion after that once more events
+    // have had their turn, so no page outlives its profile.
+    QTimer::singleShot(retireDelayMs, this, [this, serial, guarded = QPointer<QObject>(profile)] {
+        if (guarded && m_profile != guarded && guarded->property(retireKey).toInt() == serial)
+            deleteRetired(guarded);
+    });
+}
+
+void WebProfileHolder::deleteRetired(QObject *profile)
+{
+    for (auto it = m_retiring.begin(); it != m_retiring.end();) {
+        if (it.value() == profile || !it.value())
+            it = m_retiring.erase(it);
+        else
+            ++it;
+    }
+    profile->deleteLater();
 }
 
 QObject *WebProfileHolder::make(const char *source, const QVariantMap &properties)
@@ -101,9 +130,16 @@ QObject *WebProfileHolder::profile()
         qWarning("nuvrela: a page asked for the browsing profile while no account's storage is in use");
         return nullptr;
     }
+    // The same account back before its dropped profile went: that profile
+    // is taken back, as two profiles must never share one storage folder.
+    if (QPointer<QObject> retired = m_retiring.take(storage().storagePath)) {
+        m_profile = retired;
+        return m_profile;
+    }
     m_profile = make(profileSourceUrl(), {{QStringLiteral("persistentStoragePath"), storage().storagePath},
                                           {QStringLiteral("cachePath"), storage().cachePath}});
     if (m_profile) {
+        m_profile->setProperty(storageKey, storage().storagePath);
         WebEngineBridge *bridge = WebEngineBridge::instance();
         m_localFilesKeptApart = bridge && bridge->keepLocalFilesApart(m_profile);
         Q_EMIT profileCreated(m_profile);
@@ -125,6 +161,9 @@ void WebProfileHolder::release()
     m_released = true;
     delete m_profile.data();
     delete m_signInProfile.data();
+    for (const QPointer<QObject> &retired : std::as_const(m_retiring))
+        delete retired.data();
+    m_retiring.clear();
 }
 
 } // namespace nuvrela

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -52,10 +53,18 @@ public:
     static void useStorage(const QString &storagePath, const QString &cachePath);
     static QString storagePath();
     static QString cachePath();
-    // Drops every holder's browsing profile once the events already posted
-    // have run (the deletion of the closing pages among them); the next
-    // call to profile() makes a new one with the storage then in use.
+    // Drops every holder's browsing profile: the next call to profile()
+    // makes a new one with the storage then in use. The dropped profile is
+    // deleted only after the engine's service worker update delay has passed
+    // since its pages closed (an update check starting while the profile is
+    // destroyed crashes the engine); asked again for the same storage before
+    // then, the holder takes it back instead of making a second profile on
+    // the same folder.
     static void releaseProfiles();
+
+    // How long a dropped profile outlives its pages: Chromium's service
+    // worker update delay (one second) and a margin.
+    static constexpr int retireDelayMs = 1500;
 
     // Whether a profile made here is still there, also one whose deletion
     // is pending (the profiles are the holder's only children).
@@ -78,10 +87,14 @@ Q_SIGNALS:
 private:
     QObject *make(const char *source, const QVariantMap &properties);
     void releaseProfile();
+    void deleteRetired(QObject *profile);
 
     QQmlEngine *m_engine;
     QPointer<QObject> m_profile;
     QPointer<QObject> m_signInProfile;
+    // Dropped profiles waiting for their deletion, by storage path.
+    QHash<QString, QPointer<QObject>> m_retiring;
+    int m_retireSerial = 0;
     bool m_localFilesKeptApart = false;
     bool m_released = false;
 };
