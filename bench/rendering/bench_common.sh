@@ -189,14 +189,14 @@ ensure_devserver() {
 # A private session bus whose keyring is unlocked and empty.
 ensure_keyring() {
     # Already inside a session with an unlocked keyring (for example under
-    # tests/unit/sessionstore/run-with-keyring.sh).
+    # tests/unit/core/sessionstore/run-with-keyring.sh).
     [ -n "${NUVRELA_KEYRING_READY:-}" ] && return 0
     ensure_package gnome-keyring-daemon gnome-keyring
     ensure_package dbus-run-session dbus-daemon
     # A keyring needs its own session bus from the start, so the script runs
     # again, from the top, inside the one the test suite uses: everything
     # started so far is stopped first, as at any other exit.
-    local runner=$_bench_root/tests/unit/sessionstore/run-with-keyring.sh
+    local runner=$_bench_root/tests/unit/core/sessionstore/run-with-keyring.sh
     [ -x "$runner" ] || die "no keyring runner at $runner"
     _run_cleanup
     trap - EXIT

@@ -8,7 +8,7 @@
 #            splash
 #   floor    a bare Qt Quick window, for scale
 # Each run uses a fresh profile. The script runs itself again inside a
-# private keyring session (tests/unit/sessionstore/run-with-keyring.sh) unless
+# private keyring session (tests/unit/core/sessionstore/run-with-keyring.sh) unless
 # NUVRELA_KEYRING_READY says it already is in one.
 # Environment: RUNS=5, NUVRELA_BIN,
 # BENCH_BUILD_DIR=<root>/build-bench, DISPLAY (a private Xvfb when unset).
