@@ -699,8 +699,10 @@ private:
         else if (kind == "screen")
             ask = "media(navigator.mediaDevices.getDisplayMedia({video: true}));";
         else if (kind == "location")
+            // With no position source the engine may never answer an allowed
+            // request; the timeout makes that an answer too.
             ask = "navigator.geolocation.getCurrentPosition(function () { done('position'); }, "
-                  "function (e) { done(e.code === 1 ? 'denied' : 'error' + e.code); });";
+                  "function (e) { done(e.code === 1 ? 'denied' : 'error' + e.code); }, {timeout: 3000});";
         else
             ask = "Notification.requestPermission().then(done);";
         return done + media + "function ask() {" + ask + "}";
