@@ -1,16 +1,15 @@
 #include "ApiClient.h"
 
 #include "AuthSessionSource.h"
+#include "GuardedRequest.h"
 #include "ServiceUrlPolicy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
-#include <QTimer>
 
 #include <memory>
 
@@ -126,138 +125,74 @@ void ApiClient::send(RequestOptions options, Completion done)
     for (const auto &header : std::as_const(headers))
         request.setRawHeader(header.first, header.second);
 
-    QNetworkReply *reply = m_network->sendCustomRequest(request, options.method, options.body);
+    GuardedRequest::Limits limits;
+    limits.connectTimeoutMs = m_connectTimeoutMs;
+    limits.idleTimeoutMs = options.idleTimeoutMs > 0 ? options.idleTimeoutMs : m_idleTimeoutMs;
+    limits.deadlineMs = m_deadlineMs;
+    limits.maxResponseBytes = kMaxResponseBytes;
+    const QByteArray method = options.method;
+    const QByteArray body = options.body;
+    GuardedRequest::send(
+        m_network, request, method, body, limits, this,
+        [this, limits, options = std::move(options), done = std::move(done)](const GuardedRequest::Outcome &outcome) {
+            ApiError error;
+            switch (outcome.failure) {
+            case GuardedRequest::Failure::None:
+                break;
+            case GuardedRequest::Failure::ConnectTimeout:
+                error.kind = ApiError::Kind::ConnectTimeout;
+                error.message = QStringLiteral("no connection within %1 ms").arg(limits.connectTimeoutMs);
+                break;
+            case GuardedRequest::Failure::IdleTimeout:
+                error.kind = ApiError::Kind::IdleTimeout;
+                error.message =
+                    QStringLiteral("the server sent nothing for %1 s").arg(double(limits.idleTimeoutMs) / 1000.0);
+                break;
+            case GuardedRequest::Failure::Deadline:
+                error.kind = ApiError::Kind::Deadline;
+                error.message =
+                    QStringLiteral("the answer took longer than %1 s").arg(double(limits.deadlineMs) / 1000.0);
+                break;
+            case GuardedRequest::Failure::TooLarge:
+                error.kind = ApiError::Kind::BadResponse;
+                error.message = QStringLiteral("response larger than %1 bytes").arg(limits.maxResponseBytes);
+                break;
+            case GuardedRequest::Failure::Aborted:
+                error.kind = ApiError::Kind::Cancelled;
+                error.message =
+                    outcome.errorString.isEmpty() ? QStringLiteral("the request was cancelled") : outcome.errorString;
+                break;
+            case GuardedRequest::Failure::Network:
+                error.kind = ApiError::Kind::Connection;
+                error.message = outcome.errorString;
+                break;
+            }
+            if (!outcome.answered()) {
+                handleFailure(options, error, done);
+                return;
+            }
 
-    struct Watch
-    {
-        bool connected = false;
-        bool timedOut = false;
-        bool idleTimedOut = false;
-        bool pastDeadline = false;
-        bool tooLarge = false;
-    };
-    auto watch = std::make_shared<Watch>();
-    const int idleTimeoutMs = options.idleTimeoutMs > 0 ? options.idleTimeoutMs : m_idleTimeoutMs;
+            ApiResponse response;
+            response.statusCode = outcome.status;
+            response.headers = outcome.headers;
+            const bool decoded = decodeBody(outcome.header("Content-Type"), outcome.body, &response.data);
 
-    // Qt has no connect-only time-out: the timer stops at the first sign that
-    // the connection stands. From then on the idle timer runs instead, restarted
-    // by every sign of progress, so a slow but living answer is never cut off
-    // while a server that accepted and went silent cannot hang the call.
-    auto *connectTimer = new QTimer(reply);
-    connectTimer->setSingleShot(true);
-    auto *idleTimer = new QTimer(reply);
-    idleTimer->setSingleShot(true);
-    idleTimer->setInterval(idleTimeoutMs);
-    const auto connectedNow = [watch, connectTimer, idleTimer] {
-        watch->connected = true;
-        connectTimer->stop();
-        idleTimer->start();
-    };
-    connect(reply, &QNetworkReply::requestSent, connectTimer, connectedNow);
-    connect(reply, &QNetworkReply::encrypted, connectTimer, connectedNow);
-    connect(reply, &QNetworkReply::metaDataChanged, connectTimer, connectedNow);
-    connect(reply, &QNetworkReply::uploadProgress, connectTimer, [connectedNow](qint64 sent, qint64) {
-        if (sent > 0)
-            connectedNow();
-    });
-    connect(connectTimer, &QTimer::timeout, reply, [watch, reply] {
-        if (!watch->connected) {
-            watch->timedOut = true;
-            reply->abort();
-        }
-    });
-    connectTimer->start(m_connectTimeoutMs);
-    connect(reply, &QNetworkReply::downloadProgress, idleTimer, [connectedNow] { connectedNow(); });
-    connect(idleTimer, &QTimer::timeout, reply, [watch, reply] {
-        watch->idleTimedOut = true;
-        reply->abort();
-    });
-
-    // The idle timer is restarted by every byte, so a reply that drips
-    // forever would never end without a limit on the whole.
-    auto *deadlineTimer = new QTimer(reply);
-    deadlineTimer->setSingleShot(true);
-    connect(deadlineTimer, &QTimer::timeout, reply, [watch, reply] {
-        watch->pastDeadline = true;
-        reply->abort();
-    });
-    deadlineTimer->start(m_deadlineMs);
-
-    const auto checkSize = [watch, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply->bytesAvailable() > kMaxResponseBytes ||
-            (length.isValid() && length.toLongLong() > kMaxResponseBytes)) {
-            watch->tooLarge = true;
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::readyRead, reply, [connectedNow, checkSize] {
-        connectedNow();
-        checkSize();
-    });
-
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, watch, idleTimeoutMs, options = std::move(options), done = std::move(done)]() {
-                reply->deleteLater();
-                const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-
-                ApiError error;
-                if (watch->timedOut) {
-                    error.kind = ApiError::Kind::ConnectTimeout;
-                    error.message = QStringLiteral("no connection within %1 ms").arg(m_connectTimeoutMs);
-                    handleFailure(options, error, done);
-                    return;
-                }
-                if (watch->idleTimedOut) {
-                    error.kind = ApiError::Kind::IdleTimeout;
-                    error.message =
-                        QStringLiteral("the server sent nothing for %1 s").arg(double(idleTimeoutMs) / 1000.0);
-                    handleFailure(options, error, done);
-                    return;
-                }
-                if (watch->pastDeadline) {
-                    error.kind = ApiError::Kind::Deadline;
-                    error.message =
-                        QStringLiteral("the answer took longer than %1 s").arg(double(m_deadlineMs) / 1000.0);
-                    handleFailure(options, error, done);
-                    return;
-                }
-                if (watch->tooLarge) {
-                    error.kind = ApiError::Kind::BadResponse;
-                    error.message = QStringLiteral("response larger than %1 bytes").arg(kMaxResponseBytes);
-                    handleFailure(options, error, done);
-                    return;
-                }
-                if (!statusAttribute.isValid()) {
-                    error.kind = reply->error() == QNetworkReply::OperationCanceledError ? ApiError::Kind::Cancelled
-                                                                                         : ApiError::Kind::Connection;
-                    error.message = reply->errorString();
-                    handleFailure(options, error, done);
-                    return;
-                }
-
-                ApiResponse response;
-                response.statusCode = statusAttribute.toInt();
-                response.headers = reply->rawHeaderPairs();
-                const QByteArray body = reply->readAll();
-                const bool decoded = decodeBody(reply->rawHeader("Content-Type"), body, &response.data);
-
-                if (response.statusCode < 200 || response.statusCode > 299) {
-                    error.kind = ApiError::Kind::BadStatus;
-                    error.message = QStringLiteral("the server answered %1").arg(response.statusCode);
-                    error.response = response;
-                    handleFailure(options, error, done);
-                    return;
-                }
-                if (!decoded) {
-                    error.kind = ApiError::Kind::BadResponse;
-                    error.message = QStringLiteral("the body is not valid JSON");
-                    error.response = response;
-                    handleFailure(options, error, done);
-                    return;
-                }
-                done(ApiResult{response, std::nullopt});
-            });
+            if (response.statusCode < 200 || response.statusCode > 299) {
+                error.kind = ApiError::Kind::BadStatus;
+                error.message = QStringLiteral("the server answered %1").arg(response.statusCode);
+                error.response = response;
+                handleFailure(options, error, done);
+                return;
+            }
+            if (!decoded) {
+                error.kind = ApiError::Kind::BadResponse;
+                error.message = QStringLiteral("the body is not valid JSON");
+                error.response = response;
+                handleFailure(options, error, done);
+                return;
+            }
+            done(ApiResult{response, std::nullopt});
+        });
 }
 
 void ApiClient::handleFailure(const RequestOptions &options, const ApiError &error, const Completion &done)

@@ -1,5 +1,6 @@
 #include "SupabaseAuthClient.h"
 
+#include "GuardedRequest.h"
 #include "NuvrelaLocalStorage.h"
 #include "PkceCodes.h"
 #include "ServiceUrlPolicy.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
@@ -180,51 +180,42 @@ void SupabaseAuthClient::sendRequest(const QByteArray &method, const QString &pa
         request.setRawHeader("Content-Type", "application/json;charset=UTF-8");
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
 
-    QNetworkReply *reply = m_network->sendCustomRequest(request, method, payload);
-    auto tooLarge = std::make_shared<bool>(false);
-    auto timedOut = std::make_shared<bool>(false);
-    // Restarted by every sign of progress, so only a silent service is given up on:
-    // one that never accepts, or accepts and never answers.
-    auto *idleTimer = new QTimer(reply);
-    idleTimer->setSingleShot(true);
-    connect(idleTimer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    const auto progressed = [idleTimer] { idleTimer->start(); };
-    connect(reply, &QNetworkReply::requestSent, idleTimer, progressed);
-    connect(reply, &QNetworkReply::metaDataChanged, idleTimer, progressed);
-    connect(reply, &QNetworkReply::uploadProgress, idleTimer, progressed);
-    connect(reply, &QNetworkReply::downloadProgress, idleTimer, progressed);
-    idleTimer->start(m_idleTimeoutMs);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLarge, progressed] {
-        progressed();
-        if (reply->bytesAvailable() > kMaxResponseBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    const int idleTimeoutMs = m_idleTimeoutMs;
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, timedOut, idleTimeoutMs, done = std::move(done)] {
-        reply->deleteLater();
-        HttpOutcome outcome;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (*timedOut) {
-            outcome.transportError =
-                AuthError::network(QStringLiteral("The authentication service did not answer for %1 s")
-                                       .arg(double(idleTimeoutMs) / 1000.0));
-        } else if (*tooLarge) {
-            outcome.transportError = AuthError::make(QStringLiteral("AuthUnknownError"),
-                                                     QStringLiteral("The authentication service sent too much data"));
-        } else if (!status.isValid()) {
-            outcome.transportError = AuthError::network(reply->errorString());
-        } else {
-            outcome.status = status.toInt();
-            outcome.body = reply->readAll();
-            outcome.newErrorFormat = reply->rawHeader("X-Supabase-Api-Version") >= kApiVersion.toLatin1();
-        }
-        done(outcome);
-    });
+    // The service is given as long to accept the connection as to answer once
+    // it stands: only a silent service is given up on.
+    GuardedRequest::Limits limits;
+    limits.connectTimeoutMs = m_idleTimeoutMs;
+    limits.idleTimeoutMs = m_idleTimeoutMs;
+    limits.maxResponseBytes = kMaxResponseBytes;
+    GuardedRequest::send(
+        m_network, request, method, payload, limits, this,
+        [limits, done = std::move(done)](const GuardedRequest::Outcome &reply) {
+            HttpOutcome outcome;
+            switch (reply.failure) {
+            case GuardedRequest::Failure::None:
+                outcome.status = reply.status;
+                outcome.body = reply.body;
+                outcome.newErrorFormat = reply.header("X-Supabase-Api-Version") >= kApiVersion.toLatin1();
+                break;
+            case GuardedRequest::Failure::ConnectTimeout:
+            case GuardedRequest::Failure::IdleTimeout:
+            case GuardedRequest::Failure::Deadline:
+                outcome.transportError =
+                    AuthError::network(QStringLiteral("The authentication service did not answer for %1 s")
+                                           .arg(double(limits.idleTimeoutMs) / 1000.0));
+                break;
+            case GuardedRequest::Failure::TooLarge:
+                outcome.transportError =
+                    AuthError::make(QStringLiteral("AuthUnknownError"),
+                                    QStringLiteral("The authentication service sent too much data"));
+                break;
+            case GuardedRequest::Failure::Aborted:
+            case GuardedRequest::Failure::Network:
+                outcome.transportError = AuthError::network(
+                    reply.errorString.isEmpty() ? QStringLiteral("Request aborted") : reply.errorString);
+                break;
+            }
+            done(outcome);
+        });
 }
 
 AuthError SupabaseAuthClient::errorFrom(const HttpOutcome &outcome)
