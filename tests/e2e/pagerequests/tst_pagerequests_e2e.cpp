@@ -1,6 +1,6 @@
-#include "ShellSuite.h"
 #include "BrowserShellController.h"
 #include "DownloadManager.h"
+#include "PageSuite.h"
 #include "ShortcutRouter.h"
 #include "WindowController.h"
 
@@ -10,9 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJSEngine>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,53 +21,16 @@ using namespace nuvrela::test;
 // What pages ask of the browser, answered in the real browser: the page's
 // dialogs, the file chooser, a server's sign-in, the context menu, a middle
 // click, and new windows with and without a click.
-class PageRequestsE2ETest : public ShellSuite
+class PageRequestsE2ETest : public PageSuite
 {
     Q_OBJECT
 
 public:
     explicit PageRequestsE2ETest(StartupOptions options)
-        : ShellSuite(std::move(options))
+        : PageSuite(std::move(options))
     {}
 
 private:
-    // Fills the page with one element so a click anywhere on the view hits it.
-    static QByteArray fullPage(const QByteArray &title, const QByteArray &element)
-    {
-        return "<!doctype html><html><head><title>" + title +
-               "</title><style>html,body{margin:0;height:100%;background:#234;color:#fff}"
-               ".full{position:fixed;left:0;top:0;width:100%;height:100%;display:block}</style></head><body>" +
-               element + "</body></html>";
-    }
-
-    // A tab of its own for each test, so tab counts start from one.
-    void freshTab()
-    {
-        while (m_app.tabs().count() > 1)
-            m_app.tabs().closeTab(m_app.tabs().tabs().last().id());
-        if (!m_app.tabs().activeTab().isBlank())
-            m_app.shell()->navigateToUrl(u"about:blank"_qs);
-        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
-    }
-
-    void open(const QString &path, const QString &title)
-    {
-        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
-    }
-
-    QObject *view(const QString &tabId)
-    {
-        QQuickItem *page = m_app.webPage(tabId);
-        return page ? page->property("view").value<QObject *>() : nullptr;
-    }
-
-    void runScript(const QString &tabId, const QString &script)
-    {
-        QObject *target = view(tabId);
-        QVERIFY(target);
-        QVERIFY(QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script)));
-    }
-
     QQuickItem *dialogOf(const QString &tabId)
     {
         return ShellFixture::findItem(m_app.webPage(tabId), u"pageDialog"_qs);
@@ -79,41 +40,6 @@ private:
     {
         QQuickItem *found = ShellFixture::findItem(root, name);
         return found ? found->property("text").toString() : u"<no %1>"_qs.arg(name);
-    }
-
-    // The entry named `name` among those the open menu shows now (the entries
-    // of its last opening are dropped only later), once the menu has laid it
-    // out below the one before it; null until then (a click aimed at an entry
-    // not yet in its place lands on another one or on none).
-    static QQuickItem *menuEntry(QObject *menu, const QString &name)
-    {
-        if (!menu->property("visible").toBool())
-            return nullptr;
-        const int count = menu->property("count").toInt();
-        QQuickItem *previous = nullptr;
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            if (entry && entry->objectName() == name)
-                return !previous || entry->y() >= previous->y() + previous->height() ? entry : nullptr;
-            previous = entry;
-        }
-        return nullptr;
-    }
-
-    // A click on the page at a fraction of its height.
-    void clickPage(const QString &tabId, qreal heightFraction = 0.5, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QQuickItem *page = m_app.webPage(tabId);
-        QVERIFY(page);
-        const QPoint at = page->mapToScene(QPointF(page->width() / 2, page->height() * heightFraction)).toPoint();
-        QTest::mouseClick(m_app.window(), button, {}, at);
-    }
-
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(m_app.window(), c.toLatin1());
     }
 
 private Q_SLOTS:
@@ -311,20 +237,14 @@ private Q_SLOTS:
         open(u"/upload.html"_qs, u"Upload"_qs);
         if (QTest::currentTestFailed())
             return;
-        QQuickItem *chooser = ShellFixture::findItem(m_app.webPage(id), u"pageFileChooser"_qs);
+        QQuickItem *chooser = chooserOf(id);
         QVERIFY(chooser);
         clickPage(id);
         QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
         m_app.screenshot(u"habits-file-chooser"_qs);
-        // As if the folder had been walked to; then the file is clicked and
-        // the chooser's Open pressed.
-        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(dir.path()))));
-        QQuickItem *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = ShellFixture::findItem(chooser, u"fileEntry:notes for upload.txt"_qs)) &&
-                                     entry->isVisible() && entry->height() > 0,
-                                 15000);
-        click(entry);
-        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+        enterFolder(chooser, dir.path());
+        clickEntry(id, u"notes for upload.txt"_qs);
+        confirmChooser(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt:12"_qs, 15000);
     }
 
@@ -730,9 +650,6 @@ private Q_SLOTS:
         QCOMPARE(m_app.tabs().count(), 2);
         QCOMPARE(m_app.tabs().tabAt(1).url(), m_pages.url(u"/linked.html"_qs).toString());
     }
-
-private:
-    PageServer m_pages;
 };
 
 int main(int argc, char *argv[])

@@ -1,9 +1,9 @@
-#include "../ShellFixture.h"
 #include "BrowserShellController.h"
 #include "DownloadItem.h"
 #include "DownloadManager.h"
 #include "FileChooserFolders.h"
 #include "MessageBar.h"
+#include "PageSuite.h"
 #include "SitePermissions.h"
 
 #include <QBuffer>
@@ -15,9 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,122 +23,20 @@
 using namespace nuvrela;
 using namespace nuvrela::test;
 
-namespace {
-// Takes the value a page's script handed back.
-class ScriptResult : public QObject
-{
-    Q_OBJECT
-
-public:
-    QVariant value;
-    bool done = false;
-
-public Q_SLOTS:
-    void take(const QVariant &result)
-    {
-        value = result;
-        done = true;
-    }
-};
-} // namespace
-
 // What pages and their users need from the browser, in the real browser on
 // local pages: printing to PDF, saving the page, its source, the developer
 // tools, what a site may use, the colour, date and file pickers, and PDF
 // files shown in the browser.
-class PagesE2ETest : public QObject
+class PagesE2ETest : public PageSuite
 {
     Q_OBJECT
 
 public:
     explicit PagesE2ETest(StartupOptions options)
-        : m_app(std::move(options))
+        : PageSuite(std::move(options))
     {}
 
 private:
-    static QByteArray fullPage(const QByteArray &title, const QByteArray &element, const QByteArray &head = {})
-    {
-        return "<!doctype html><html><head><title>" + title +
-               "</title><style>html,body{margin:0;height:100%;background:#234;color:#fff;font:16px sans-serif}"
-               ".full{position:fixed;left:0;top:0;width:100%;height:100%;display:block;font-size:40px}</style>" +
-               head + "</head><body>" + element + "</body></html>";
-    }
-
-    void freshTab()
-    {
-        while (m_app.tabs().count() > 1)
-            m_app.tabs().closeTab(m_app.tabs().tabs().last().id());
-        if (!m_app.tabs().activeTab().isBlank())
-            m_app.shell()->navigateToUrl(u"about:blank"_qs);
-        QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
-    }
-
-    void open(const QString &path, const QString &title)
-    {
-        QVERIFY2(m_app.openAndWait(m_pages.url(path), title), qPrintable(path));
-    }
-
-    QObject *view(const QString &tabId)
-    {
-        QQuickItem *page = m_app.webPage(tabId);
-        return page ? page->property("view").value<QObject *>() : nullptr;
-    }
-
-    QObject *pageChild(const QString &tabId, const QString &name)
-    {
-        QQuickItem *page = m_app.webPage(tabId);
-        if (!page)
-            return nullptr;
-        if (QQuickItem *found = ShellFixture::findItem(page, name))
-            return found;
-        return page->findChild<QObject *>(name);
-    }
-
-    // Runs `script` in the tab's page and waits for its value.
-    QVariant evaluate(const QString &tabId, const QString &script)
-    {
-        QObject *target = view(tabId);
-        QJSEngine *engine = target ? qjsEngine(target) : nullptr;
-        if (!engine)
-            return {};
-        ScriptResult result;
-        QQmlEngine::setObjectOwnership(&result, QQmlEngine::CppOwnership);
-        const QJSValue make =
-            engine->evaluate(u"(function (receiver) { return function (r) { receiver.take(r); }; })"_qs);
-        const QJSValue callback = make.call({engine->newQObject(&result)});
-        QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
-        QTest::qWaitFor([&] { return result.done; }, 20000);
-        return result.value;
-    }
-
-    void runScript(const QString &tabId, const QString &script)
-    {
-        QObject *target = view(tabId);
-        QVERIFY(target);
-        QVERIFY(QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script)));
-    }
-
-    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(target->window(), button, {}, centre);
-    }
-
-    void clickPage(const QString &tabId, qreal heightFraction = 0.5, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QQuickItem *page = m_app.webPage(tabId);
-        QVERIFY(page);
-        const QPoint at = page->mapToScene(QPointF(page->width() / 2, page->height() * heightFraction)).toPoint();
-        QTest::mouseClick(m_app.window(), button, {}, at);
-    }
-
-    void press(const QString &keys)
-    {
-        const QKeyCombination key = QKeySequence::fromString(keys, QKeySequence::PortableText)[0];
-        QTest::keyClick(m_app.window(), key.key(), key.keyboardModifiers());
-    }
-
     // Accepts a dialog of QtQuick.Dialogs as if the user had pressed its
     // accepting button (accept() would take the dialog's own selection).
     static bool acceptDialog(QObject *dialog)
@@ -165,22 +61,6 @@ private:
         return nullptr;
     }
 
-    static QQuickItem *menuEntry(QObject *menu, const QString &name)
-    {
-        if (!menu->property("visible").toBool())
-            return nullptr;
-        const int count = menu->property("count").toInt();
-        QQuickItem *previous = nullptr;
-        for (int i = 0; i < count; ++i) {
-            QQuickItem *entry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
-            if (entry && entry->objectName() == name)
-                return !previous || entry->y() >= previous->y() + previous->height() ? entry : nullptr;
-            previous = entry;
-        }
-        return nullptr;
-    }
-
     QString site() const { return SitePermissions::siteOf(m_pages.url(u"/"_qs)); }
 
 private Q_SLOTS:
@@ -192,19 +72,6 @@ private Q_SLOTS:
                                                       "<link rel=stylesheet href='/style.css'>"));
         m_pages.setPage(u"/other.html"_qs, fullPage("Other", "<p>other</p>"));
         QVERIFY(m_app.start());
-    }
-
-    // Clicks the entry `name` of the tab's file chooser once it is listed.
-    void clickEntry(const QString &tabId, const QString &name, Qt::KeyboardModifiers modifiers = {})
-    {
-        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(tabId, u"pageFileChooser"_qs));
-        QVERIFY(chooser);
-        QQuickItem *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = ShellFixture::findItem(chooser, u"fileEntry:"_qs + name)) &&
-                                     entry->isVisible() && entry->height() > 0,
-                                 15000);
-        const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, modifiers, centre);
     }
 
     // The file chooser of a page starts in the home folder, then where the
@@ -230,16 +97,15 @@ private Q_SLOTS:
         open(u"/upload.html"_qs, u"Upload"_qs);
         if (QTest::currentTestFailed())
             return;
-        QObject *chooser = pageChild(id, u"pageFileChooser"_qs);
+        QQuickItem *chooser = chooserOf(id);
         QVERIFY(chooser);
         clickPage(id);
         QTRY_VERIFY_WITH_TIMEOUT(visible(chooser), 15000);
         QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
         m_app.screenshot(u"pages-file-chooser"_qs);
-        // As if the path had been walked to.
-        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(dir.path()))));
+        enterFolder(chooser, dir.path());
         clickEntry(id, u"notes for upload.txt"_qs);
-        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        confirmChooser(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt:12"_qs, 15000);
 
         // Several files, in the folder used last.
@@ -256,7 +122,7 @@ private Q_SLOTS:
         clickEntry(id, u"second.txt"_qs, Qt::ControlModifier);
         QTRY_COMPARE(chooser->property("chosen").toList().size(), 2);
         m_app.screenshot(u"pages-file-chooser-multiple"_qs);
-        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        confirmChooser(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"picked:notes for upload.txt,second.txt"_qs, 15000);
 
         // A folder, with what is in it.
@@ -273,11 +139,11 @@ private Q_SLOTS:
         clickEntry(id, u"photos"_qs);
         // Only folders are listed.
         const auto fileListed = [&] {
-            QQuickItem *file = ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileEntry:second.txt"_qs);
+            QQuickItem *file = ShellFixture::findItem(chooser, u"fileEntry:second.txt"_qs);
             return file && file->isVisible();
         };
         QTRY_VERIFY(!fileListed());
-        click(ShellFixture::findItem(qobject_cast<QQuickItem *>(chooser), u"fileChooserOpen"_qs));
+        confirmChooser(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"folder:1:photos/harbour.txt"_qs, 15000);
     }
 
@@ -316,7 +182,7 @@ private Q_SLOTS:
             m_app.screenshot(u"pages-print-dialog"_qs);
         dialog->setProperty("landscape", how == u"menu"_qs);
         click(ShellFixture::findItem(qobject_cast<QQuickItem *>(dialog), u"printSave"_qs));
-        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(id, u"pageFileChooser"_qs));
+        QQuickItem *chooser = chooserOf(id);
         QVERIFY(chooser);
         QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
         QCOMPARE(chooser->property("mode").toString(), u"save"_qs);
@@ -328,10 +194,10 @@ private Q_SLOTS:
             m_app.screenshot(u"pages-print-file"_qs);
         QTemporaryDir out;
         const QString path = out.filePath(u"printed page.pdf"_qs);
-        // As if the folder had been walked to and the name typed.
-        QVERIFY(QMetaObject::invokeMethod(chooser, "enter", Q_ARG(QVariant, QUrl::fromLocalFile(out.path()))));
+        // As if the name had been typed.
+        enterFolder(chooser, out.path());
         ShellFixture::findItem(chooser, u"fileChooserName"_qs)->setProperty("text", u"printed page.pdf"_qs);
-        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+        confirmChooser(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(MessageBar::instance()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs,
                                   30000);
         QFile pdf(path);
@@ -369,7 +235,7 @@ private Q_SLOTS:
         QFile::remove(downloads.filePath(u"Save Me.html"_qs));
         QFile::remove(downloads.filePath(u"Save Me.mhtml"_qs));
         QDir(downloads.filePath(u"Save Me_files"_qs)).removeRecursively();
-        QQuickItem *chooser = qobject_cast<QQuickItem *>(pageChild(id, u"pageFileChooser"_qs));
+        QQuickItem *chooser = chooserOf(id);
         QVERIFY(chooser);
         press(u"Ctrl+S"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
@@ -384,7 +250,7 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old");
             old.close();
-            click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+            confirmChooser(chooser);
             QTRY_VERIFY(chooser->property("replaceAsked").toBool());
             QVERIFY(chooser->isVisible());
             QCOMPARE(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs)->property("text").toString(),
@@ -395,7 +261,7 @@ private Q_SLOTS:
         }
 
         QSignalSpy recorded(DownloadManager::instance(), &DownloadManager::downloadChanged);
-        click(ShellFixture::findItem(chooser, u"fileChooserOpen"_qs));
+        confirmChooser(chooser);
         const auto completed = [&] {
             for (const QList<QVariant> &args : std::as_const(recorded)) {
                 const auto item = args.at(0).value<DownloadItem>();
@@ -707,9 +573,6 @@ private:
             ask = "Notification.requestPermission().then(done);";
         return done + media + "function ask() {" + ask + "}";
     }
-
-    ShellFixture m_app;
-    PageServer m_pages;
 };
 
 int main(int argc, char *argv[])
