@@ -1,5 +1,7 @@
 #include "SplashTimeline.h"
 
+#include "ProcessClock.h"
+
 namespace nuvrela {
 
 SplashTimeline::SplashTimeline(QObject *parent)
@@ -93,6 +95,9 @@ void SplashTimeline::onCompletionDue()
     if (m_stopped || !m_completionPending)
         return;
     m_completionPending = false;
+    // The next frame is the shell's: start-up benchmarks time the restored
+    // page from here.
+    ProcessClock::trace("splash-complete");
     m_finished = true;
     Q_EMIT finishedChanged();
     Q_EMIT completed();

@@ -20,6 +20,8 @@ SessionKeeper::SessionKeeper(TabListNotifier *tabs, WindowController *window, QO
     , m_window(window)
 {
     m_writeTimer.setSingleShot(true);
+    // A coarse timer may fire early, which would shorten the interval.
+    m_writeTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_writeTimer, &QTimer::timeout, this, [this] { write(false); });
     if (m_tabs)
         connect(m_tabs, &TabListNotifier::published, this, &SessionKeeper::scheduleWrite);

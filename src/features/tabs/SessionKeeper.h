@@ -31,7 +31,9 @@ class SessionKeeper : public QObject
     Q_PROPERTY(bool canRestorePreviousSession READ canRestorePreviousSession NOTIFY previousSessionChanged)
 
 public:
-    static constexpr int minimumWriteIntervalMs = 250;
+    // Four a second would be 250 ms; the margin keeps a late timer or a
+    // write that waited on the worker from fitting a fifth one in a second.
+    static constexpr int minimumWriteIntervalMs = 300;
 
     // `window` may be null (no window to remember).
     SessionKeeper(TabListNotifier *tabs, WindowController *window, QObject *parent);
