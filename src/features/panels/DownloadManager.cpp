@@ -622,6 +622,21 @@ void DownloadManager::removePartFolder(const QString &folder)
         QDir(folder).removeRecursively();
 }
 
+void DownloadManager::removePartFolderWhenReleased(QObject *request, const QString &folder)
+{
+    // A download ended here (cancelled at quit, say) may still be starting
+    // in the engine, which then makes its folder again and writes into it;
+    // the folder goes once more when the engine has let the request go.
+    auto *watcher = new RequestWatcher(request);
+    watcher->watch("state", "stateChanged()");
+    watcher->watch("isFinished", "stateChanged()");
+    connect(watcher, &RequestWatcher::changedState, this, [this, request, folder] {
+        if (request->property("isFinished").toBool())
+            removePartFolder(folder);
+    });
+    connect(watcher, &QObject::destroyed, this, [this, folder] { removePartFolder(folder); });
+}
+
 void DownloadManager::finish(const QString &uuid, qint64 status)
 {
     auto found = m_jobs.find(uuid);
@@ -649,8 +664,11 @@ void DownloadManager::finish(const QString &uuid, qint64 status)
     }
     if (status != DownloadItem::Completed && !job.partFolder.isEmpty())
         DownloadTarget::remove(m_directory, item.fileName);
-    if (!job.partFolder.isEmpty())
+    if (!job.partFolder.isEmpty()) {
         removePartFolder(job.partFolder);
+        if (status != DownloadItem::Completed && job.request)
+            removePartFolderWhenReleased(job.request, job.partFolder);
+    }
     item.status = status;
     item.endTime = QDateTime::currentDateTime();
     m_reserved.remove(item.fileName);

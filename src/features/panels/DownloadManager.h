@@ -188,6 +188,7 @@ private:
     void announce(const DownloadItem &item);
     void expireFetches();
     void removePartFolder(const QString &folder);
+    void removePartFolderWhenReleased(QObject *request, const QString &folder);
     void removeLeftPlaceholders();
 
     QString m_directory;

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace nuvrela;
@@ -59,6 +61,11 @@ private:
     void click(QQuickItem *target)
     {
         QVERIFY(target);
+        // Clicked where it is drawn: the row's buttons flow into place only
+        // when the window is polished for its next frame.
+        QSignalSpy drawn(m_app.window(), &QQuickWindow::frameSwapped);
+        m_app.window()->update();
+        drawn.wait(5000);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
     }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace nuvrela::test {
@@ -53,7 +55,18 @@ protected:
     {
         QVERIFY(target);
         QTRY_VERIFY(target->isVisible() && target->opacity() > 0);
+        waitForFrame();
         QTest::mouseClick(m_app.window(), button, {}, centreOf(target));
+    }
+
+    // Lets the window lay out and draw what changed: a person clicks where
+    // a button is drawn, and a row or a flow places its items only when it
+    // is polished for the next frame.
+    void waitForFrame()
+    {
+        QSignalSpy drawn(m_app.window(), &QQuickWindow::frameSwapped);
+        m_app.window()->update();
+        drawn.wait(5000);
     }
 
     ShellFixture m_app;
