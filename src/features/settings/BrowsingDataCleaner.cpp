@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
+
+#include <limits>
+#include <utility>
 
 namespace nuvrela {
 
@@ -18,6 +22,19 @@ namespace {
 // open pages' sites.
 constexpr int visitsForOrigins = 5000;
 constexpr int cacheCheckIntervalMs = 100;
+
+// The engine's table of visited links in a profile's storage folder: a
+// header ("VLnk", version, table length, links used, salt), then the table.
+const QString visitedLinksFile = QStringLiteral("Visited Links");
+constexpr int visitedLinksHeaderBytes = 24;
+
+// Storage folders whose visited links were removed from disk in this run of
+// the browser; the engine still shows them until the next start.
+QSet<QString> &linksShownUntilRestart()
+{
+    static QSet<QString> folders;
+    return folders;
+}
 } // namespace
 
 BrowsingDataCleaner::BrowsingDataCleaner(QObject *parent)
@@ -111,7 +128,34 @@ void BrowsingDataCleaner::clearCookies()
     const bool deleted = m_profile && (m_cookieDeleter ? m_cookieDeleter(m_profile) : deleteEngineCookies(m_profile));
     if (!deleted)
         fail(Cookies);
-    clearSiteStorage();
+    clearVisitedLinks();
+}
+
+void BrowsingDataCleaner::clearVisitedLinks()
+{
+    // The engine's views made in QML offer no way to forget visited links
+    // while it runs (only its C++ profile class has one, and that cannot be
+    // reached from a QML profile). It reads its table from the profile's
+    // folder at start and keeps writing to the file it opened, so removing
+    // the file lets the next start begin without them; until then pages
+    // still show them, and the clearing says so rather than claim otherwise.
+    const QString storagePath = m_profile ? m_profile->property("persistentStoragePath").toString() : QString();
+    if (storagePath.isEmpty()) {
+        clearSiteStorage();
+        return;
+    }
+    QtConcurrent::run([storagePath] {
+        const int count = visitedLinkCount(storagePath);
+        const bool removed = count > 0 && QFile::remove(QDir(storagePath).filePath(visitedLinksFile));
+        return std::make_pair(count, removed);
+    }).then(this, [this, storagePath](std::pair<int, bool> result) {
+        const auto [count, removed] = result;
+        if (removed)
+            linksShownUntilRestart().insert(storagePath);
+        if (count > 0 || linksShownUntilRestart().contains(storagePath))
+            fail(VisitedLinks);
+        clearSiteStorage();
+    });
 }
 
 void BrowsingDataCleaner::clearSiteStorage()
@@ -246,6 +290,8 @@ QString BrowsingDataCleaner::partName(Part part)
         return QStringLiteral("service workers");
     case HttpCache:
         return QStringLiteral("HTTP cache");
+    case VisitedLinks:
+        return QStringLiteral("visited links");
     }
     return {};
 }
@@ -342,6 +388,23 @@ QStringList BrowsingDataCleaner::serviceWorkerScripts(const QString &storagePath
     if (storagePath.isEmpty())
         return {};
     return cacheEntries(QDir(storagePath).filePath(QStringLiteral("Service Worker/ScriptCache")));
+}
+
+int BrowsingDataCleaner::visitedLinkCount(const QString &storagePath)
+{
+    if (storagePath.isEmpty())
+        return -1;
+    QFile file(QDir(storagePath).filePath(visitedLinksFile));
+    if (!file.exists())
+        return -1;
+    // A table that cannot be read may hold anything.
+    if (!file.open(QIODevice::ReadOnly))
+        return std::numeric_limits<int>::max();
+    const QByteArray header = file.read(visitedLinksHeaderBytes);
+    if (header.size() < visitedLinksHeaderBytes || !header.startsWith("VLnk"))
+        return std::numeric_limits<int>::max();
+    const auto used = qFromLittleEndian<qint32>(header.constData() + 12);
+    return used < 0 ? std::numeric_limits<int>::max() : int(used);
 }
 
 bool BrowsingDataCleaner::deleteEngineCookies(QObject *profile)

@@ -18,9 +18,10 @@ namespace nuvrela {
 // database, and the HTTP cache, cookies and site storage of the browsing
 // profile (of every site the profile holds data of, found on disk, along
 // with those of the history and the open pages). Service worker registrations cannot be removed from here; while
-// the profile keeps any, the clearing says so. Bookmarks, tabs, settings and the sign-in session stay, and open
-// pages keep running. Every part is attempted; the result says which could
-// not be cleared, and success is reported only once all of them are done.
+// the profile keeps any, the clearing says so. Visited links are removed from the profile's folder, but the
+// engine keeps showing them until the browser starts again, and the clearing says so too. Bookmarks, tabs, settings and
+// the sign-in session stay, and open pages keep running. Every part is attempted; the result says which could not be
+// cleared, and success is reported only once all of them are done.
 class BrowsingDataCleaner : public QObject
 {
     Q_OBJECT
@@ -38,7 +39,7 @@ class BrowsingDataCleaner : public QObject
     Q_PROPERTY(QStringList pageUrls READ pageUrls WRITE setPageUrls NOTIFY inputsChanged)
 
 public:
-    enum Part { History, Downloads, Cookies, SiteStorage, ServiceWorkers, HttpCache };
+    enum Part { History, Downloads, Cookies, SiteStorage, ServiceWorkers, HttpCache, VisitedLinks };
     Q_ENUM(Part)
     // Deletes every cookie of a profile; false when it cannot.
     using CookieDeleter = std::function<bool(QObject *profile)>;
@@ -82,6 +83,9 @@ public:
     // Scripts of the service workers registered in a profile's storage
     // folder; they stay until their registration is removed.
     static QStringList serviceWorkerScripts(const QString &storagePath);
+    // How many visited links the engine's table in a profile's storage folder
+    // holds; -1 when there is no table.
+    static int visitedLinkCount(const QString &storagePath);
     // The web engine's cookie store, reached through the profile object.
     static bool deleteEngineCookies(QObject *profile);
 
@@ -93,6 +97,7 @@ Q_SIGNALS:
 private:
     void clearDatabase();
     void clearCookies();
+    void clearVisitedLinks();
     void clearSiteStorage();
     void eraseSiteStorage();
     void checkServiceWorkers();

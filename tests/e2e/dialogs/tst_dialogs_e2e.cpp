@@ -1,9 +1,9 @@
-#include "ShellSuite.h"
 #include "AppConfig.h"
 #include "AwaitFuture.h"
 #include "BrowsingDataCleaner.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
+#include "ShellSuite.h"
 #include "WebProfileHolder.h"
 
 #include <QColor>
@@ -285,8 +285,11 @@ private Q_SLOTS:
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
         m_app.screenshot(u"settings-cleared"_qs);
-        QCOMPARE(MessageBar::instance()->text(), u"Browsing data and cache cleared!"_qs);
-        QCOMPARE(MessageBar::instance()->background(), QColor(0xFF00FF87));
+        // The engine keeps showing the visited links until the next start (their
+        // table is gone from disk), and the clearing says so.
+        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links"_qs);
+        QCOMPARE(MessageBar::instance()->background(), QColor(0xFFFF5A7A));
+        QCOMPARE(BrowsingDataCleaner::visitedLinkCount(WebProfileHolder::storagePath()), -1);
 
         QVERIFY(await(db.allHistory()).isEmpty());
         QVERIFY(await(db.allDownloads()).isEmpty());
@@ -355,7 +358,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
         if (!inFrame)
             m_app.screenshot(u"security-clear-result"_qs);
-        QCOMPARE(MessageBar::instance()->text(), u"Browsing data and cache cleared!"_qs);
+        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links"_qs);
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
         QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
 
@@ -385,7 +388,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
-        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: service workers"_qs);
+        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links, service workers"_qs);
         QCOMPARE(MessageBar::instance()->background(), QColor(0xFFFF5A7A));
         m_app.screenshot(u"settings-cleared-but-worker"_qs);
         QVERIFY(await(db.allHistory()).isEmpty());

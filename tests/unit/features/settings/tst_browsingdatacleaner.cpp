@@ -20,6 +20,20 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The engine's table of visited links as it writes it: a header naming how
+// many links it holds, then the table.
+void writeVisitedLinks(const QString &storagePath, qint32 used)
+{
+    QFile file(QDir(storagePath).filePath(u"Visited Links"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray header("VLnk");
+    for (const qint32 value : {qint32(3), qint32(16381), used})
+        header.append(reinterpret_cast<const char *>(&value), 4); // little-endian, as on every target
+    header.append(8, '\x5a');
+    file.write(header);
+    file.write(QByteArray(16381 * 8, '\0'));
+}
+
 void touch(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -161,23 +175,28 @@ private Q_SLOTS:
         // A service worker's script in the profile's storage folder, as the
         // engine keeps it while the worker is registered.
         QTest::addColumn<bool>("workerRegistered");
+        // Links in the engine's visited-links table; -1: no table.
+        QTest::addColumn<int>("visitedLinks");
         QTest::addColumn<QString>("message");
 
         const QString success = u"Browsing data and cache cleared!"_qs;
-        QTest::newRow("everything cleared") << true << true << 1 << true << false << success;
+        QTest::newRow("everything cleared") << true << true << 1 << true << false << -1 << success;
         QTest::newRow("cache never empties")
-            << false << true << 1 << true << false << u"Could not clear: HTTP cache"_qs;
+            << false << true << 1 << true << false << -1 << u"Could not clear: HTTP cache"_qs;
         QTest::newRow("cookie store unreachable")
-            << true << false << 1 << true << false << u"Could not clear: cookies"_qs;
+            << true << false << 1 << true << false << -1 << u"Could not clear: cookies"_qs;
         QTest::newRow("a site's storage stays")
-            << true << true << 2 << true << false << u"Could not clear: site storage"_qs;
-        QTest::newRow("no eraser") << true << true << 0 << true << false << u"Could not clear: site storage"_qs;
+            << true << true << 2 << true << false << -1 << u"Could not clear: site storage"_qs;
+        QTest::newRow("no eraser") << true << true << 0 << true << false << -1 << u"Could not clear: site storage"_qs;
         QTest::newRow("eraser never answers")
-            << true << true << 3 << true << false << u"Could not clear: site storage"_qs;
+            << true << true << 3 << true << false << -1 << u"Could not clear: site storage"_qs;
         QTest::newRow("a service worker stays registered")
-            << true << true << 1 << true << true << u"Could not clear: service workers"_qs;
-        QTest::newRow("no profile") << true << true << 1 << false << false
+            << true << true << 1 << true << true << -1 << u"Could not clear: service workers"_qs;
+        QTest::newRow("no profile") << true << true << 1 << false << false << 3
                                     << u"Could not clear: cookies, site storage, HTTP cache"_qs;
+        QTest::newRow("visited links shown until the next start")
+            << true << true << 1 << true << false << 3 << u"Could not clear: visited links"_qs;
+        QTest::newRow("an empty table of visited links") << true << true << 1 << true << false << 0 << success;
     }
 
     void clearing()
@@ -187,6 +206,7 @@ private Q_SLOTS:
         QFETCH(int, eraser);
         QFETCH(bool, withProfile);
         QFETCH(bool, workerRegistered);
+        QFETCH(int, visitedLinks);
         QFETCH(QString, message);
         seed();
 
@@ -200,6 +220,8 @@ private Q_SLOTS:
         touch(storage.filePath(u"Service Worker/ScriptCache/index"_qs));
         if (workerRegistered)
             touch(storage.filePath(u"Service Worker/ScriptCache/2cbe3fa5c5e8b8a1_0"_qs));
+        if (visitedLinks >= 0)
+            writeVisitedLinks(storage.path(), visitedLinks);
         profile.clearsCache = engineClearsCache;
         FakeEraser siteEraser;
         if (eraser == 2)
@@ -253,6 +275,17 @@ private Q_SLOTS:
             // Open pages first, then visited sites; each site once.
             QCOMPARE(siteEraser.requested, QStringList({u"https://tabs.example:8443"_qs, u"https://news.example"_qs,
                                                         u"http://127.0.0.1:8080"_qs}));
+        }
+        if (withProfile && visitedLinks >= 0) {
+            // A table with links is gone from disk, so the next start has none;
+            // an empty one is left to the engine.
+            QCOMPARE(BrowsingDataCleaner::visitedLinkCount(storage.path()), visitedLinks > 0 ? -1 : 0);
+            if (visitedLinks > 0) {
+                // Pages keep showing them until then, so a second clearing says so too.
+                cleaner.clear();
+                QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+                QCOMPARE(finished.last().at(1).toString(), message);
+            }
         }
     }
 
