@@ -22,6 +22,10 @@ Item {
     // and lines vanish (a dot's light spreads over a thousand pixels), so
     // leaving them out looks the same and spares re-blurring on every frame.
     readonly property alias stillLayer: gradient
+    // The base gradient is drawn and fills the area with opaque colour: a
+    // background under this item would never be seen, and a renderer that
+    // draws on the CPU still pays for it in every frame the dots move.
+    readonly property bool opaque: gradient.visible && gradient.baseShown
 
     BackdropGradient {
         id: gradient

@@ -23,7 +23,8 @@ Rectangle {
     property alias overlayActive: overlayLoader.active
     readonly property alias overlayItem: overlayLoader.item
 
-    color: "#090D16"
+    // Only where the backdrop does not already cover the page.
+    color: background.opaque ? "transparent" : "#090D16"
 
     Item {
         id: content

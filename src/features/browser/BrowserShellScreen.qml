@@ -26,8 +26,14 @@ Rectangle {
     property bool pageFocusWanted: false
     readonly property bool overviewShown: controller.showTabSwitcher
     readonly property bool findBarShown: controller.showFindBar
+    // The active tab's page paints all of its area itself (the dashboard).
+    readonly property bool activePageOpaque: {
+        const tabPage = pagesRepeater.count > 0 ? pagesRepeater.itemAt(TabListNotifier.activeIndex) : null;
+        return tabPage !== null && tabPage.isActive && tabPage.opaque;
+    }
 
-    color: AppTheme.windowBackground
+    // Drawn by `windowBackground` below.
+    color: "transparent"
 
     // The active tab's web view, null while the tab shows its dashboard.
     function activeWebView(): Item {
@@ -195,6 +201,17 @@ Rectangle {
                 Qt.callLater(root.focusPage);
             }
         }
+    }
+
+    // The window's background, but not under a page that paints its whole
+    // area itself: there it would be drawn over in every frame, and a
+    // renderer that draws on the CPU pays for hidden pixels too.
+    Rectangle {
+        id: windowBackground
+        objectName: "shellBackground"
+        anchors.fill: parent
+        anchors.bottomMargin: root.activePageOpaque ? content.height : 0
+        color: AppTheme.windowBackground
     }
 
     Column {

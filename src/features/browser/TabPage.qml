@@ -17,6 +17,9 @@ Item {
 
     readonly property bool blank: url === "about:blank"
     readonly property Item page: loader.item
+    // The page in it paints all of its area opaquely (the dashboard does; a
+    // web view may show nothing while it loads).
+    readonly property bool opaque: blank && page !== null && page.opaque === true
 
     objectName: "tabPage:" + tabId
     visible: isActive

@@ -23,6 +23,9 @@ Item {
                                   && Window.visibility !== Window.Hidden
     // All entrance animations have finished.
     readonly property bool entered: bottomEntrance.done
+    // The page paints every pixel of its area with opaque colour (each
+    // wallpaper, and the backdrop's own base, is opaque).
+    readonly property bool opaque: true
 
     // Open the text (an address or search words) in the tab.
     signal navigate(string text)

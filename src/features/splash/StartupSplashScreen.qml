@@ -14,7 +14,8 @@ Rectangle {
     signal complete()
 
     objectName: "startupSplashScreen"
-    color: "#090D16"
+    // Only where the backdrop does not already cover the screen.
+    color: backdrop.opaque ? "transparent" : "#090D16"
 
     SplashTimeline {
         id: timeline
@@ -25,6 +26,7 @@ Rectangle {
     Component.onDestruction: timeline.stop()
 
     ParticleBackground {
+        id: backdrop
         anchors.fill: parent
         particleCount: 50
 

@@ -1,5 +1,5 @@
-#include "ShellSuite.h"
 #include "AiConversationModel.h"
+#include "ShellSuite.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -48,6 +48,20 @@ private:
                 20000))
             return nullptr;
         return found;
+    }
+
+    // Every pixel of a grid over the window is fully opaque.
+    void verifyOpaque(const QString &what)
+    {
+        const QImage shot = m_app.window()->grabWindow();
+        QVERIFY(!shot.isNull());
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const QPoint at((2 * x + 1) * shot.width() / 16, (2 * y + 1) * shot.height() / 16);
+                QVERIFY2(qAlpha(shot.pixel(at)) == 255,
+                         qPrintable(u"see-through at %1,%2 over %3"_qs.arg(at.x()).arg(at.y()).arg(what)));
+            }
+        }
     }
 
     QQuickItem *in(QQuickItem *root, const QString &name)
@@ -285,6 +299,25 @@ private Q_SLOTS:
         QTest::mouseMove(m_app.window(), QPoint(5, m_app.window()->height() - 5));
         QTest::qWait(400);
         m_app.screenshot(u"dashboard-"_qs + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // The window has no see-through pixel, whatever the tab shows: the
+    // window's own background is left out only beneath the dashboard, which
+    // paints all of its area itself.
+    void windowIsOpaqueOverTheDashboardAndOverAPage()
+    {
+        QQuickItem *home = shownDashboard();
+        QVERIFY(home);
+        QQuickItem *background = m_app.item(u"shellBackground"_qs);
+        QVERIFY(background);
+        const QString id = m_app.tabs().activeTabId();
+        QTRY_VERIFY(background->height() < m_app.window()->height());
+        verifyOpaque(u"the dashboard"_qs);
+
+        click(in(home, u"speedDial:Google"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title() == u"Dial Google"_qs && !m_app.tab(id).isLoading(), 60000);
+        QTRY_COMPARE(background->height(), m_app.window()->height());
+        verifyOpaque(u"a page"_qs);
     }
 
     // The assistant from the toolbar's button: a typed question gets the dev
