@@ -68,8 +68,30 @@ void AmbientClock::advanceTo(qint64 now)
 void AmbientClock::onTimeout()
 {
     advanceTo(now());
+    runAligned();
     Q_EMIT ticked(now());
     updateTimer();
+}
+
+void AmbientClock::alignWithFrames(QObject *context, std::function<void()> change)
+{
+    if (!change)
+        return;
+    if (!m_timer.isActive()) {
+        change();
+        return;
+    }
+    m_aligned.emplace_back(context, std::move(change));
+}
+
+void AmbientClock::runAligned()
+{
+    // A change may ask for another one; that waits for the next tick.
+    auto due = std::exchange(m_aligned, {});
+    for (auto &[context, change] : due) {
+        if (context)
+            change();
+    }
 }
 
 void AmbientClock::onRestingChanged()
@@ -101,6 +123,8 @@ void AmbientClock::updateTimer()
         m_timer.start();
     } else if (!run && m_timer.isActive()) {
         m_timer.stop();
+        // No tick is coming to carry them.
+        runAligned();
     }
 }
 
@@ -213,6 +237,70 @@ void AmbientTicker::onTicked()
     m_elapsed += base - m_last;
     m_last = base;
     Q_EMIT elapsedChanged();
+}
+
+AmbientTimer::AmbientTimer(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(1000);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &AmbientTimer::onTimeout);
+}
+
+void AmbientTimer::setInterval(int ms)
+{
+    if (ms == m_timer.interval())
+        return;
+    m_timer.setInterval(ms);
+    if (m_running)
+        m_timer.start();
+    Q_EMIT intervalChanged();
+}
+
+void AmbientTimer::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    ++m_run;
+    if (running)
+        m_timer.start();
+    else
+        m_timer.stop();
+    Q_EMIT runningChanged();
+}
+
+void AmbientTimer::setRepeat(bool repeat)
+{
+    if (repeat == repeats())
+        return;
+    m_timer.setSingleShot(!repeat);
+    Q_EMIT repeatChanged();
+}
+
+void AmbientTimer::restart()
+{
+    if (!m_running) {
+        setRunning(true);
+        return;
+    }
+    ++m_run;
+    m_timer.start();
+}
+
+void AmbientTimer::onTimeout()
+{
+    if (m_timer.isSingleShot()) {
+        m_running = false;
+        Q_EMIT runningChanged();
+    }
+    const quint64 run = m_run;
+    AmbientClock::instance()->alignWithFrames(this, [this, run] {
+        // Stopped or restarted meanwhile: this trigger belongs to a run
+        // that is over.
+        if (run == m_run)
+            Q_EMIT triggered();
+    });
 }
 
 } // namespace nuvrela

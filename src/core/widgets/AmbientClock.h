@@ -2,9 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <vector>
 
 class QQuickWindow;
 
@@ -79,11 +83,19 @@ public:
     // window catches up a little but never jumps.
     static int takeSteps(double elapsedMs, double *carry);
 
+    // For a visible change that may come a moment late (a caret's blink, the
+    // clock's next second): while the clock ticks, `change` runs at its next
+    // tick, just before the ornaments move, so it is drawn in their frame
+    // instead of costing a frame of its own; otherwise it runs at once.
+    // Dropped if `context` is gone by then.
+    void alignWithFrames(QObject *context, std::function<void()> change);
+
 Q_SIGNALS:
     void ticked(qint64 now);
 
 private:
     void onTimeout();
+    void runAligned();
     void advanceTo(qint64 now);
     void onRestingChanged();
     void updateTimer();
@@ -93,6 +105,7 @@ private:
     QElapsedTimer m_clock;
     QSet<const QObject *> m_ornaments;
     QSet<const QObject *> m_work;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_aligned;
     bool m_resting = false;
     double m_pace = 1;
     double m_ornamentTime = 0;
@@ -139,6 +152,49 @@ private:
     double m_elapsed = 0;
     double m_last = 0;
     QMetaObject::Connection m_connection;
+};
+
+// A repeating or one-shot timer for small visible changes (a caret's
+// blink): like QML's Timer, except that while the ornaments move each
+// `triggered` is held back to the ambient clock's next tick
+// (AmbientClock::alignWithFrames), so the change is drawn in a frame that is
+// drawn anyway. Held back at most one tick of the clock.
+class AmbientTimer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool repeat READ repeats WRITE setRepeat NOTIFY repeatChanged)
+
+public:
+    explicit AmbientTimer(QObject *parent = nullptr);
+
+    int interval() const { return m_timer.interval(); }
+    void setInterval(int ms);
+    bool isRunning() const { return m_running; }
+    void setRunning(bool running);
+    bool repeats() const { return !m_timer.isSingleShot(); }
+    void setRepeat(bool repeat);
+
+    Q_INVOKABLE void start() { setRunning(true); }
+    Q_INVOKABLE void stop() { setRunning(false); }
+    // Starts the interval anew (and the timer, if stopped).
+    Q_INVOKABLE void restart();
+
+Q_SIGNALS:
+    void triggered();
+    void intervalChanged();
+    void runningChanged();
+    void repeatChanged();
+
+private:
+    void onTimeout();
+
+    QTimer m_timer;
+    bool m_running = false;
+    // Counts starts, so a trigger held back from an earlier run is dropped.
+    quint64 m_run = 0;
 };
 
 } // namespace nuvrela

@@ -27,7 +27,8 @@ Rectangle {
         }
     }
 
-    Timer {
+    // Blinks in the frames the ornaments draw anyway, while they move.
+    AmbientTimer {
         id: blink
         running: cursor.visible && !AmbientActivity.resting && Qt.styleHints.cursorFlashTime >= 2
         repeat: true

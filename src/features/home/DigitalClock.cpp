@@ -1,5 +1,6 @@
 #include "DigitalClock.h"
 
+#include "AmbientClock.h"
 #include "ClockGreeting.h"
 
 namespace nuvrela {
@@ -10,8 +11,15 @@ DigitalClock::DigitalClock(QObject *parent)
     , m_now(m_source())
 {
     // Not aligned to the start of a second: a tick shows the moment it reads.
+    // While the ornaments move, it reads in their next frame, a few
+    // milliseconds later, rather than drawing a frame of its own.
     m_timer.setInterval(tickIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &DigitalClock::read);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        AmbientClock::instance()->alignWithFrames(this, [this] {
+            if (m_active)
+                read();
+        });
+    });
 }
 
 void DigitalClock::setSource(Source source)

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace nuvrela;
 
@@ -84,6 +85,84 @@ private Q_SLOTS:
         // No jump by the time it was stopped.
         QVERIFY2(ticker.elapsed() - stopped < 2 * clock->interval() + 50,
                  qPrintable(QString::number(ticker.elapsed() - stopped)));
+    }
+
+    // A small change (a caret's blink, the clock's next second) shares the
+    // ornaments' frames: while they move it waits for the next tick and runs
+    // just before that tick goes out; with nothing ticking it runs at once; a
+    // change whose owner is gone by then is dropped.
+    void smallChangesShareTheOrnamentsTicks()
+    {
+        AmbientClock *clock = AmbientClock::instance();
+        QObject owner;
+        int ran = 0;
+        clock->alignWithFrames(&owner, [&] { ++ran; });
+        QCOMPARE(ran, 1);
+
+        AmbientTicker ornament;
+        ornament.setRunning(true);
+        QVERIFY(clock->isRunning());
+        int ranBeforeTick = -1;
+        connect(clock, &AmbientClock::ticked, &owner, [&] {
+            if (ranBeforeTick < 0)
+                ranBeforeTick = ran;
+        });
+        clock->alignWithFrames(&owner, [&] { ++ran; });
+        {
+            QObject gone;
+            clock->alignWithFrames(&gone, [&] { ran += 100; });
+        }
+        QCOMPARE(ran, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ranBeforeTick >= 0, 5000);
+        QCOMPARE(ranBeforeTick, 2);
+        QCOMPARE(ran, 2);
+
+        // The last ornament stops: what still waits runs at once.
+        clock->alignWithFrames(&owner, [&] { ++ran; });
+        ornament.setRunning(false);
+        QCOMPARE(ran, 3);
+    }
+
+    // An ambient timer's triggers each arrive together with a tick while the
+    // ornaments move (never in a pass of the event loop of their own), and at
+    // the timer's own pace when nothing else moves.
+    void ambientTimerTriggersWithTheTicks()
+    {
+        AmbientClock *clock = AmbientClock::instance();
+        AmbientTimer timer;
+        timer.setInterval(20);
+        timer.setRepeat(true);
+        int triggers = 0;
+        int alone = 0;
+        bool waitingForTick = false;
+        connect(&timer, &AmbientTimer::triggered, this, [&] {
+            ++triggers;
+            waitingForTick = true;
+            QTimer::singleShot(0, this, [&] {
+                if (waitingForTick)
+                    ++alone;
+                waitingForTick = false;
+            });
+        });
+        const auto tick = connect(clock, &AmbientClock::ticked, this, [&] { waitingForTick = false; });
+
+        AmbientTicker ornament;
+        ornament.setRunning(true);
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(triggers >= 4, 5000);
+        timer.stop();
+        ornament.setRunning(false);
+        QCOMPARE(alone, 0);
+
+        disconnect(tick);
+        triggers = 0;
+        timer.start();
+        QVERIFY(!clock->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(triggers >= 2, 5000);
+        timer.stop();
+        const int stopped = triggers;
+        QTest::qWait(100);
+        QCOMPARE(triggers, stopped);
     }
 
     void twoListenersShareOneClock()
