@@ -8,6 +8,8 @@
 #             active: the first painted frame, the restored active page
 #             painted, and that page against the shell's first frame after
 #             the splash (the browser's "startup-trace splash-complete")
+#   address   nothing to bring back, the page's address given at the start:
+#             the same figures for a page that is not a restored one
 # The profiles are left by the browser itself (started with the addresses,
 # killed with SIGKILL once the database holds its tabs) and copied afresh
 # for every run, so every run finds a run that did not end. Runs of the two
@@ -91,7 +93,8 @@ trace() { awk -v n="$1" '$1 == "startup-trace" && $2 == n {print $3; found=1} EN
 # painted, the splash's end (all ms since launch) and the page against the
 # splash's end ("-" where not awaited).
 run() {
-    local template=$1 awaited=$2 home out log painted page splash
+    local template=$1 awaited=$2 home out log painted page splash extra=()
+    [ "$awaited" = address ] && extra=("$url") && awaited=page
     home=$(mktemp -d "$scratch/run.XXXXXX")
     mkdir -m 700 "$home/runtime"
     cp -a "$template" "$home/profile"
@@ -99,7 +102,7 @@ run() {
     local options=(--settle-ms 0 --timeout-ms 120000)
     [ "$awaited" = page ] && options+=(--marker "$marker")
     out=$(XDG_RUNTIME_DIR=$home/runtime NUVRELA_STARTUP_TRACE=1 \
-        "$watch" "${options[@]}" -- "$nuvrela" --profile "$home/profile" 2>"$log") || true
+        "$watch" "${options[@]}" -- "$nuvrela" --profile "$home/profile" "${extra[@]}" 2>"$log") || true
     painted=$(field painted-ms "$out")
     page=-
     splash=-
@@ -127,24 +130,32 @@ add() { [ "$2" != fail ] && [ "$2" != - ] && samples[$1]+=" $2" || true; }
 for ((i = 1; i <= runs; i++)); do
     read -r painted _ _ _ < <(run "$scratch/empty" frame)
     add empty-frame "$painted"
-    read -r painted page splash delta < <(run "$scratch/restored" page)
-    add restored-frame "$painted"
+    read -r rpainted page splash delta < <(run "$scratch/restored" page)
+    add restored-frame "$rpainted"
     add restored-page "$page"
     add restored-splash "$splash"
     add restored-delta "$delta"
-    echo "round $i: empty first frame $(sed 's/ *$//' <<<"${samples[empty-frame]##* }") ms;" \
-        "restored first frame $painted, splash done $splash, page painted $page (page - splash: $delta) ms"
+    read -r apainted apage _ adelta < <(run "$scratch/empty" address)
+    add address-frame "$apainted"
+    add address-page "$apage"
+    add address-delta "$adelta"
+    echo "round $i: empty first frame $painted ms;" \
+        "restored first frame $rpainted, splash done $splash, page painted $page (page - splash: $delta) ms;" \
+        "address given: page painted $apage (page - splash: $adelta) ms"
 done
 
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "ms since launch, median of $runs (samples):"
-for key in empty-frame restored-frame restored-splash restored-page restored-delta; do
+for key in empty-frame restored-frame restored-splash restored-page restored-delta address-frame address-page address-delta; do
     case $key in
         empty-frame) label="no session to restore: first painted frame" ;;
         restored-frame) label="$tabs tabs restored: first painted frame" ;;
         restored-splash) label="$tabs tabs restored: splash done (trace)" ;;
         restored-page) label="$tabs tabs restored: active page painted" ;;
         restored-delta) label="$tabs tabs restored: page after splash done" ;;
+        address-frame) label="address given: first painted frame" ;;
+        address-page) label="address given: page painted" ;;
+        address-delta) label="address given: page after splash done" ;;
     esac
     # shellcheck disable=SC2086
     printf '%-46s %8s   (%s)\n' "$label" "$(median ${samples[$key]:-})" "${samples[$key]:-}"

@@ -21,7 +21,12 @@ Item {
         id: shellLoader
         anchors.fill: parent
         active: root.splashShown && AccountSpace.ready
-        visible: !root.showSplash
+        // Shown beneath the splash for its last message already: a web view
+        // that is not shown paints nothing, and one shown only when the
+        // splash goes leaves the page blank for its first frames.
+        visible: !root.showSplash || (splashLoader.item?.ending ?? false)
+        // The pointer and the keys stay the splash's until it has gone.
+        enabled: !root.showSplash
         source: Qt.resolvedUrl("../Browser/BrowserShellScreen.qml")
         onLoaded: item.objectName = "browserShellScreen"
     }

@@ -10,6 +10,8 @@ Rectangle {
     id: root
 
     readonly property alias timeline: timeline
+    // Showing its last message: what comes after it may get ready beneath.
+    readonly property bool ending: timeline.stageIndex === timeline.stages.length - 1
 
     signal complete()
 
