@@ -14,7 +14,6 @@
 
 #include "AccountSpace.h"
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "SupabaseAuthClient.h"
 
 #include <QElapsedTimer>
@@ -74,7 +73,7 @@ int main(int argc, char *argv[])
     QStringList emails{app.email()};
     QList<double> accountMs, splashMs, shellMs;
     for (int round = 0; round < rounds; ++round) {
-        authNotifierProvider()->logout();
+        app.services().auth()->logout();
         if (!app.waitForLoginScreen()) {
             std::fputs("sign-out did not reach the login screen\n", stderr);
             return 1;
@@ -83,9 +82,9 @@ int main(int argc, char *argv[])
         // A new account, then the earlier ones in turn.
         const bool fresh = round % 2 == 0;
         const QString email = fresh ? ShellFixture::uniqueEmail() : emails.at(round / 2 % emails.size());
-        QFuture<AuthResponse> call = fresh
-                                         ? supabaseClientProvider()->signUp(email, ShellFixture::password)
-                                         : supabaseClientProvider()->signInWithPassword(email, ShellFixture::password);
+        QFuture<AuthResponse> call =
+            fresh ? app.services().authClient()->signUp(email, ShellFixture::password)
+                  : app.services().authClient()->signInWithPassword(email, ShellFixture::password);
         // The answer's own continuation runs before the client's change
         // event, so the clock starts as the answer arrives.
         QElapsedTimer clock;

@@ -92,7 +92,7 @@ struct BrowserRound
     int progressRecords = 0;
     int databaseWrites = 0; // made by the downloads code while the download ran
     int rowUpdates = 0;     // changes of the download's row in the open panel
-    double cpu = 0; // the browser process's CPU seconds meanwhile
+    double cpu = 0;         // the browser process's CPU seconds meanwhile
 };
 
 } // namespace
@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
     const QString engine = QCoreApplication::applicationDirPath() + u"/nuvrela-bench-download-engine"_qs;
     const bool haveEngine = QFileInfo(engine).isExecutable();
     Database &db = LocalDatabase::db();
-    DownloadManager *manager = DownloadManager::instance();
+    DownloadManager *manager = shell.services().downloads();
     QList<double> curlSeconds, engineSeconds, browserSeconds;
     QList<BrowserRound> browser;
 

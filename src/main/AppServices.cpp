@@ -2,19 +2,23 @@
 
 #include "AccountSpace.h"
 #include "AmbientClock.h"
+#include "ApiClient.h"
 #include "AppConfig.h"
 #include "AppTheme.h"
-#include "AuthProviders.h"
+#include "AuthNotifier.h"
+#include "AuthRepository.h"
 #include "BrowserShellController.h"
 #include "DatabaseError.h"
+#include "DownloadManager.h"
+#include "FileChooserFolders.h"
 #include "FirstPaint.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NuvrelaLocalStorage.h"
 #include "PrivateFiles.h"
 #include "ProcessClock.h"
+#include "QmlSingletons.h"
 #include "QuietLogging.h"
-#include "ServiceProviders.h"
 #include "SessionKeeper.h"
 #include "SignInGate.h"
 #include "StartAddresses.h"
@@ -110,7 +114,8 @@ void whenEventLoopIdle(QObject *context, std::function<void()> step, int maxWait
             return;
         QObject::disconnect(pending->idle);
         // Out of the dispatcher's signal, as an ordinary event.
-        QMetaObject::invokeMethod(context, [pending] { pending->step(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [pending] { pending->step(); }, Qt::QueuedConnection);
     };
     pending->idle = QObject::connect(QAbstractEventDispatcher::instance(context->thread()),
                                      &QAbstractEventDispatcher::aboutToBlock, context, run);
@@ -142,14 +147,7 @@ AppServices::~AppServices()
     m_root.reset();
     m_rootComponent.reset();
     m_engine.reset();
-    MessageBar::setInstance(nullptr);
-    AccountSpace::setInstance(nullptr);
-    m_accounts.reset();
-    SessionKeeper::setInstance(nullptr);
-    m_session.reset();
-    TabListNotifier::setInstance(nullptr);
-    WindowController::setInstance(nullptr);
-    AppConfig::setInstance(nullptr);
+    // The rest ends in the reverse of the start-up order, as declared.
 }
 
 QFuture<void> AppServices::shutdown()
@@ -254,7 +252,6 @@ void AppServices::prepareProfile(const StartupOptions &options)
              QStringLiteral("the profile folder %1 is not writable: %2").arg(dir, probe.errorString()));
     m_config = std::make_unique<AppConfig>(nullptr);
     m_config->load(dir);
-    AppConfig::setInstance(m_config.get());
 }
 
 QFuture<void> AppServices::start(const StartupOptions &options)
@@ -277,11 +274,9 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         prepareProfile(options);
         ProcessClock::trace("profile");
         m_messages = std::make_unique<MessageBar>(nullptr);
-        MessageBar::setInstance(m_messages.get());
 
         // Step 2: window control.
         m_window = std::make_unique<WindowController>(nullptr);
-        WindowController::setInstance(m_window.get());
         QString error;
         if (!m_window->initialize(&error))
             throw StartupException({QStringLiteral("window control"), error});
@@ -341,23 +336,26 @@ QFuture<void> AppServices::initializeAuthentication()
     SupabaseSettings settings;
     settings.url = m_config->supabaseUrl();
     settings.anonKey = m_config->supabaseAnonKey();
-    return supabaseClientProvider()->initialize(settings, storage);
+    m_authClient = std::make_unique<SupabaseAuthClient>();
+    QFuture<void> initialized = m_authClient->initialize(settings, storage);
+    m_api = std::make_unique<ApiClient>(m_config->apiBaseUrl(), m_authClient.get());
+    m_authRepo = std::make_unique<AuthRepository>(m_authClient.get(), m_api.get(), m_config->oauthRedirectHost());
+    return initialized;
 }
 
 void AppServices::runApplicationRoot(const StartupOptions &options)
 {
     // Created before the root so it hears the initial session event.
-    authNotifierProvider();
-    routerProvider();
+    m_auth = std::make_unique<AuthNotifier>(m_authRepo.get(), m_authClient.get());
+    m_gate = std::make_unique<SignInGate>(m_auth->state());
+    m_gate->follow(m_auth.get());
     m_tabs = std::make_unique<TabListNotifier>(nullptr);
-    TabListNotifier::setInstance(m_tabs.get());
     m_accounts = std::make_unique<AccountSpace>(m_config->profileDir(), m_tabs.get());
-    AccountSpace::setInstance(m_accounts.get());
     connect(m_accounts.get(), &AccountSpace::opened, this,
             [](const QString &, const QString &) { ProcessClock::trace("database"); });
     connect(m_accounts.get(), &AccountSpace::failed, this,
             [this](const QString &message) { m_messages->show(message, 12000); });
-    m_accounts->follow(authNotifierProvider());
+    m_accounts->follow(m_auth.get());
     openStartTabs(options.startUrls);
     openInNewTabs(std::exchange(m_handedOver, {}));
     reportDropped(std::exchange(m_droppedBeforeShown, 0));
@@ -367,7 +365,6 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     // account signing out ends its session cleanly before its tabs are put
     // aside.
     m_session = std::make_unique<SessionKeeper>(m_tabs.get(), m_window.get(), nullptr);
-    SessionKeeper::setInstance(m_session.get());
     connect(m_accounts.get(), &AccountSpace::opened, m_session.get(), [this] {
         if (LocalDatabase::isInitialized())
             m_session->begin(&LocalDatabase::db());
@@ -376,6 +373,10 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
         if (!m_accounts->isReady())
             m_session->end();
     });
+    m_downloads = std::make_unique<DownloadManager>(DownloadManager::defaultDirectory(m_config.get()));
+    connect(m_accounts.get(), &AccountSpace::opened, m_downloads.get(), &DownloadManager::removeLeftPlaceholders);
+    m_folders =
+        std::make_unique<FileChooserFolders>(FileChooserFolders::homeFolder(), m_downloads->downloadDirectory());
     runRoot();
     m_window->showAndFocus();
 }
@@ -444,6 +445,7 @@ void AppServices::runRoot()
     // The first screen comes without its costly decorations; they join in
     // the next frame.
     FirstPaint::instance()->waitForFrame(m_window->window());
+    handOverToQml();
     QObject *object = component.beginCreate(m_engine->rootContext());
     auto *root = qobject_cast<QQuickItem *>(object);
     if (!root) {
@@ -465,6 +467,23 @@ void AppServices::runRoot()
     m_rootComponent.reset();
     ProcessClock::trace("root-created");
     window->setTitle(root->property("title").toString());
+}
+
+void AppServices::handOverToQml()
+{
+    QQmlEngine *engine = m_engine.get();
+    QmlSingletons::handOver(engine, m_config.get());
+    QmlSingletons::handOver(engine, m_messages.get());
+    QmlSingletons::handOver(engine, m_window.get());
+    QmlSingletons::handOver(engine, m_authClient.get());
+    QmlSingletons::handOver(engine, m_api.get());
+    QmlSingletons::handOver(engine, m_auth.get());
+    QmlSingletons::handOver(engine, m_gate.get());
+    QmlSingletons::handOver(engine, m_tabs.get());
+    QmlSingletons::handOver(engine, m_accounts.get());
+    QmlSingletons::handOver(engine, m_session.get());
+    QmlSingletons::handOver(engine, m_downloads.get());
+    QmlSingletons::handOver(engine, m_folders.get());
 }
 
 QQuickWindow *AppServices::rootWindow() const

@@ -14,9 +14,16 @@ class QQuickWindow;
 namespace nuvrela {
 
 class AccountSpace;
+class ApiClient;
 class AppConfig;
+class AuthNotifier;
+class AuthRepository;
+class DownloadManager;
+class FileChooserFolders;
 class MessageBar;
 class SessionKeeper;
+class SignInGate;
+class SupabaseAuthClient;
 class TabListNotifier;
 class WindowController;
 
@@ -35,8 +42,33 @@ struct StartupError
     QString reason;
 };
 
-// The composition root: creates every process-wide service once, in the
-// start-up order, and hands them to QML as singletons.
+// The composition root: owns every object the browser shares, creates each
+// once, in the start-up order below, and ends them in the reverse order.
+// Controllers get them through their constructors; the QML singletons of
+// the same types are these objects, handed to the QML engine it owns
+// (QmlSingletons.h), never copies that QML builds.
+//
+// Start-up order (member, type: what it is for):
+//   m_config      AppConfig           configuration of this run (profile folder, hosts)
+//   m_messages    MessageBar          the bar of short messages at the window's bottom
+//   m_window      WindowController    the frameless window and its controls
+//   m_authClient  SupabaseAuthClient  the hosted sign-in client, with the session in the keychain
+//   m_api         ApiClient           the product backend, signed with the client's session
+//   m_authRepo    AuthRepository      sign-in, sign-up and Google sign-in over both clients
+//   m_auth        AuthNotifier        the signed-in state the screens follow
+//   m_gate        SignInGate          which screen the root shows (login, sign-up, shell)
+//   m_engine      QQmlEngine          compiles the root while the keychain answers
+//                                     (ends first of all, with the root)
+//   m_tabs        TabListNotifier     the tab list, outliving every screen
+//   m_accounts    AccountSpace        the signed-in account's folder and database
+//   m_session     SessionKeeper       keeps the tabs in that account's database
+//   m_downloads   DownloadManager     the downloads of the web pages, recorded in that database
+//   m_folders     FileChooserFolders  where the pages' file choosers open
+//   m_root        QQuickItem          the root view, in m_window's window
+//
+// Ending (shutdown(), or the destructor): the session is finished, the root
+// and its pages go, the browsing profile goes once the web engine is done
+// with the pages, then the QML engine; the rest in the reverse order.
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -68,6 +100,13 @@ public:
     WindowController *window() const { return m_window.get(); }
     MessageBar *messages() const { return m_messages.get(); }
     AccountSpace *accounts() const { return m_accounts.get(); }
+    SupabaseAuthClient *authClient() const { return m_authClient.get(); }
+    ApiClient *api() const { return m_api.get(); }
+    AuthRepository *authRepository() const { return m_authRepo.get(); }
+    AuthNotifier *auth() const { return m_auth.get(); }
+    SignInGate *gate() const { return m_gate.get(); }
+    DownloadManager *downloads() const { return m_downloads.get(); }
+    FileChooserFolders *folders() const { return m_folders.get(); }
     QQmlEngine *engine() const { return m_engine.get(); }
     QQuickWindow *rootWindow() const;
 
@@ -88,13 +127,25 @@ private:
     void reportDropped(int dropped);
     void loadRootComponent();
     void runRoot();
+    void handOverToQml();
 
+    // Declared in the start-up order: members end in the reverse one.
     std::unique_ptr<AppConfig> m_config;
     std::unique_ptr<MessageBar> m_messages;
+    std::unique_ptr<WindowController> m_window;
+    std::unique_ptr<SupabaseAuthClient> m_authClient;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<AuthRepository> m_authRepo;
+    std::unique_ptr<AuthNotifier> m_auth;
+    std::unique_ptr<SignInGate> m_gate;
     std::unique_ptr<TabListNotifier> m_tabs;
     std::unique_ptr<AccountSpace> m_accounts;
     std::unique_ptr<SessionKeeper> m_session;
-    std::unique_ptr<WindowController> m_window;
+    std::unique_ptr<DownloadManager> m_downloads;
+    std::unique_ptr<FileChooserFolders> m_folders;
+    // Made before the tab list (the root compiles while the keychain
+    // answers) but declared after it: its objects refer to all of the above,
+    // so it ends first.
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQmlComponent> m_rootComponent;
     std::unique_ptr<QQuickItem> m_root;

@@ -29,14 +29,14 @@ int reportFailure(const StartupError &error)
 // display, the same message also comes in a small window, and the program
 // ends when it is closed. NUVRELA_STARTUP_DIALOG_CLOSE_MS closes it by itself
 // after that many milliseconds.
-int reportFailureOnScreen(const StartupError &error)
+int reportFailureOnScreen(const StartupError &error, WindowController *controller = nullptr)
 {
     reportFailure(error);
     const QString platform = QGuiApplication::platformName();
     if (!QGuiApplication::primaryScreen() || platform == QLatin1String("offscreen") ||
         platform == QLatin1String("minimal"))
         return 1;
-    if (WindowController *controller = WindowController::instance(); controller && controller->window())
+    if (controller && controller->window())
         controller->window()->hide();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -196,10 +196,10 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(1);
         });
     if (failed)
-        return reportFailureOnScreen(failure);
+        return reportFailureOnScreen(failure, services.window());
     const int status = app.exec();
     if (failed)
-        return reportFailureOnScreen(failure);
+        return reportFailureOnScreen(failure, services.window());
     // The loop turns on while the browser winds down, so the web engine
     // finishes closing the pages before their profile goes.
     QFuture<void> ended = services.shutdown();

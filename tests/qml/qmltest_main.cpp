@@ -1,9 +1,17 @@
-#include "ai/ChatBackend.h"
+#include "ApiClient.h"
 #include "AppConfig.h"
+#include "AuthNotifier.h"
+#include "AuthRepository.h"
+#include "DownloadManager.h"
+#include "FileChooserFolders.h"
 #include "MessageBar.h"
-#include "accounts/AccountsHarness.h"
+#include "QmlSingletons.h"
+#include "SignInGate.h"
+#include "SupabaseAuthClient.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
+#include "accounts/AccountsHarness.h"
+#include "ai/ChatBackend.h"
 #include "tabs/TabListEditor.h"
 
 #include <QCoreApplication>
@@ -12,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQuickTest/quicktest.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Nuvrela_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
@@ -38,7 +47,8 @@ const bool engineReady = [] {
 
 } // namespace
 
-// Makes the browser's QML modules importable from the tests.
+// Makes the browser's QML modules importable from the tests, and hands
+// each test file's engine the shared objects that AppServices would own.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -46,37 +56,70 @@ class Setup : public QObject
     // The profile folder of this run: the browsing profile's storage and
     // cache go there, not next to the root of the file system.
     QTemporaryDir m_profile;
+    // One set for the run, in AppServices' order: the tab list is emptied by
+    // the tests that use it, and a window control without a window.
+    std::unique_ptr<nuvrela::AppConfig> m_config;
+    std::unique_ptr<nuvrela::MessageBar> m_messages;
+    std::unique_ptr<nuvrela::WindowController> m_window;
+    std::unique_ptr<nuvrela::SupabaseAuthClient> m_authClient;
+    std::unique_ptr<nuvrela::ApiClient> m_api;
+    std::unique_ptr<nuvrela::AuthRepository> m_authRepo;
+    std::unique_ptr<nuvrela::AuthNotifier> m_auth;
+    std::unique_ptr<nuvrela::SignInGate> m_gate;
+    std::unique_ptr<nuvrela::TabListNotifier> m_tabs;
+    std::unique_ptr<nuvrela::DownloadManager> m_downloads;
+    std::unique_ptr<nuvrela::FileChooserFolders> m_folders;
+    nuvrela::test::ChatBackend *m_chat = nullptr;
+
+    void createServices()
+    {
+        using namespace nuvrela;
+        if (!m_profile.isValid())
+            qFatal("no temporary profile folder");
+        // The assistant's requests go to a loopback chat stand-in, through
+        // the backend client made from this configuration.
+        m_chat = new test::ChatBackend(this);
+        if (!m_chat->start())
+            qFatal("the chat stand-in could not listen on 127.0.0.1");
+        m_config = std::make_unique<AppConfig>(nullptr);
+        m_config->load(m_profile.path());
+        m_config->setApiBaseUrl(QUrl(m_chat->apiBaseUrl()));
+        m_messages = std::make_unique<MessageBar>(nullptr);
+        m_window = std::make_unique<WindowController>(nullptr);
+        m_authClient = std::make_unique<SupabaseAuthClient>();
+        m_api = std::make_unique<ApiClient>(m_config->apiBaseUrl(), m_authClient.get());
+        m_authRepo = std::make_unique<AuthRepository>(m_authClient.get(), m_api.get(), m_config->oauthRedirectHost());
+        m_auth = std::make_unique<AuthNotifier>(m_authRepo.get(), m_authClient.get());
+        m_gate = std::make_unique<SignInGate>(m_auth->state());
+        m_gate->follow(m_auth.get());
+        m_tabs = std::make_unique<TabListNotifier>(nullptr);
+        m_downloads = std::make_unique<DownloadManager>(DownloadManager::defaultDirectory(m_config.get()));
+        m_folders =
+            std::make_unique<FileChooserFolders>(FileChooserFolders::homeFolder(), m_downloads->downloadDirectory());
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",
+                                     new test::TabListEditor(m_tabs.get(), this));
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "ChatBackend", m_chat);
+        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "AccountsHarness",
+                                     new test::AccountsHarness(m_authClient.get(), this));
+    }
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        using namespace nuvrela;
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // The singletons the composition root would own: one tab list per
-        // test file, and a window control without a window.
-        if (!nuvrela::TabListNotifier::instance())
-            nuvrela::TabListNotifier::setInstance(new nuvrela::TabListNotifier(this));
-        if (!nuvrela::MessageBar::instance())
-            nuvrela::MessageBar::setInstance(new nuvrela::MessageBar(this));
-        if (!nuvrela::WindowController::instance())
-            nuvrela::WindowController::setInstance(new nuvrela::WindowController(this));
-        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",
-                                     new nuvrela::test::TabListEditor(this));
-        // The assistant's requests go to a loopback chat stand-in, through
-        // the process-wide backend client made from this configuration.
-        auto *chat = new nuvrela::test::ChatBackend(this);
-        if (!chat->start())
-            qFatal("the chat stand-in could not listen on 127.0.0.1");
-        if (!nuvrela::AppConfig::instance()) {
-            if (!m_profile.isValid())
-                qFatal("no temporary profile folder");
-            auto *config = new nuvrela::AppConfig(this);
-            config->load(m_profile.path());
-            config->setApiBaseUrl(QUrl(chat->apiBaseUrl()));
-            nuvrela::AppConfig::setInstance(config);
-        }
-        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "ChatBackend", chat);
-        qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "AccountsHarness",
-                                     new nuvrela::test::AccountsHarness(this));
+        if (!m_config)
+            createServices();
+        QmlSingletons::handOver(engine, m_config.get());
+        QmlSingletons::handOver(engine, m_messages.get());
+        QmlSingletons::handOver(engine, m_window.get());
+        QmlSingletons::handOver(engine, m_authClient.get());
+        QmlSingletons::handOver(engine, m_api.get());
+        QmlSingletons::handOver(engine, m_auth.get());
+        QmlSingletons::handOver(engine, m_gate.get());
+        QmlSingletons::handOver(engine, m_tabs.get());
+        QmlSingletons::handOver(engine, m_downloads.get());
+        QmlSingletons::handOver(engine, m_folders.get());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AppConfig.h"
+#include "QmlSingletons.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -8,8 +9,6 @@
 namespace nuvrela {
 
 namespace {
-AppConfig *s_instance = nullptr;
-
 QString envOr(const char *name, const QSettings &file, const QString &key, const QString &fallback)
 {
     const QString fromEnv = qEnvironmentVariable(name);
@@ -77,21 +76,9 @@ QString AppConfig::defaultProfileDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-AppConfig *AppConfig::instance()
+AppConfig *AppConfig::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void AppConfig::setInstance(AppConfig *config)
-{
-    s_instance = config;
-}
-
-AppConfig *AppConfig::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+    return QmlSingletons::take<AppConfig>(engine);
 }
 
 } // namespace nuvrela

@@ -60,9 +60,7 @@ public:
     // The per-application data folder used when no --profile is given.
     static QString defaultProfileDir();
 
-    // The process-wide instance owned by AppServices.
-    static AppConfig *instance();
-    static void setInstance(AppConfig *config);
+    // The object that AppServices handed to the QML engine.
     static AppConfig *create(QQmlEngine *, QJSEngine *);
 
 private:

@@ -1,12 +1,9 @@
 #include "MessageBar.h"
+#include "QmlSingletons.h"
 
 #include <QQmlEngine>
 
 namespace nuvrela {
-
-namespace {
-MessageBar *s_instance = nullptr;
-}
 
 MessageBar::MessageBar(QObject *parent)
     : QObject(parent)
@@ -46,21 +43,9 @@ void MessageBar::hide()
     Q_EMIT changed();
 }
 
-MessageBar *MessageBar::instance()
+MessageBar *MessageBar::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void MessageBar::setInstance(MessageBar *bar)
-{
-    s_instance = bar;
-}
-
-MessageBar *MessageBar::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+    return QmlSingletons::take<MessageBar>(engine);
 }
 
 } // namespace nuvrela

@@ -43,8 +43,7 @@ public:
     qreal coveredHeight() const { return m_coveredHeight; }
     void setCoveredHeight(qreal height);
 
-    static MessageBar *instance();
-    static void setInstance(MessageBar *bar);
+    // The object that AppServices handed to the QML engine.
     static MessageBar *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:

@@ -1,4 +1,5 @@
 #include "WindowController.h"
+#include "QmlSingletons.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,10 +11,6 @@
 #include <algorithm>
 
 namespace nuvrela {
-
-namespace {
-WindowController *s_instance = nullptr;
-}
 
 WindowController::WindowController(QObject *parent)
     : QObject(parent)
@@ -303,21 +300,9 @@ QRect WindowController::resizedGeometry(const QRect &start, Qt::Edges edges, con
     return QRect(left, top, right - left, bottom - top);
 }
 
-WindowController *WindowController::instance()
+WindowController *WindowController::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void WindowController::setInstance(WindowController *controller)
-{
-    s_instance = controller;
-}
-
-WindowController *WindowController::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+    return QmlSingletons::take<WindowController>(engine);
 }
 
 } // namespace nuvrela

@@ -94,8 +94,7 @@ public:
     // than `minimum`; the edges not moved stay where they were.
     static QRect resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum);
 
-    static WindowController *instance();
-    static void setInstance(WindowController *controller);
+    // The object that AppServices handed to the QML engine.
     static WindowController *create(QQmlEngine *, QJSEngine *);
 
     // While `owner` lives, closing the window (its close button, the window

@@ -35,7 +35,7 @@ class NuvrelaLocalStorage;
 //     settings.url = config->supabaseUrl();
 //     settings.anonKey = config->supabaseAnonKey();
 //     auto *storage = new NuvrelaLocalStorage(app);
-//     co_await / .then(...) supabaseClientProvider()->initialize(settings, storage);
+//     co_await / .then(...) client->initialize(settings, storage);   // the one AppServices owns
 //
 // `initialize` finishes once the stored session has been read and restored
 // (or found absent); it does not wait for the network. A stored session whose

@@ -2,7 +2,7 @@
 
 #include "AiChatProtocol.h"
 #include "ApiClient.h"
-#include "ServiceProviders.h"
+#include "QmlSingletons.h"
 
 #include <QFuture>
 
@@ -98,8 +98,9 @@ void AiConversationModel::setApiClient(ApiClient *client)
 
 ApiClient *AiConversationModel::api()
 {
+    // Made by QML: the backend client handed to its engine.
     if (!m_api)
-        m_api = apiClientProvider();
+        m_api = QmlSingletons::of<ApiClient>(this);
     return m_api;
 }
 

@@ -52,7 +52,7 @@ public:
     bool isTyping() const { return m_isTyping; }
     const QList<Entry> &entries() const { return m_entries; }
 
-    // The client requests go through; the process-wide one when unset.
+    // The client requests go through; the one handed to QML's engine when unset.
     void setApiClient(ApiClient *client);
 
 Q_SIGNALS:

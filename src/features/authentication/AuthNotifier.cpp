@@ -1,7 +1,7 @@
 #include "AuthNotifier.h"
 
-#include "AuthProviders.h"
 #include "AuthRepository.h"
+#include "QmlSingletons.h"
 #include "SupabaseAuthClient.h"
 
 #include <QPromise>
@@ -90,11 +90,9 @@ QFuture<AuthResponse> AuthNotifier::getGoogleAuthUrl()
     return m_repository->getGoogleOAuthUrl();
 }
 
-AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
+AuthNotifier *AuthNotifier::create(QQmlEngine *engine, QJSEngine *)
 {
-    AuthNotifier *notifier = authNotifierProvider();
-    QQmlEngine::setObjectOwnership(notifier, QQmlEngine::CppOwnership);
-    return notifier;
+    return QmlSingletons::take<AuthNotifier>(engine);
 }
 
 } // namespace nuvrela

@@ -59,7 +59,7 @@ public:
 
     static QString confirmEmailNotice();
 
-    // QML singleton: the instance built at start-up, kept in C++ ownership.
+    // QML singleton: the notifier AppServices handed to the QML engine.
     static AuthNotifier *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:

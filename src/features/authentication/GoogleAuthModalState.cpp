@@ -3,7 +3,7 @@
 #include "AppConfig.h"
 #include "AuthRepository.h"
 #include "ProcessClock.h"
-#include "ServiceProviders.h"
+#include "QmlSingletons.h"
 #include "SupabaseAuthClient.h"
 
 #include <QRegularExpression>
@@ -15,9 +15,15 @@ GoogleAuthModalState::GoogleAuthModalState(QObject *parent)
     : QObject(parent)
 {
     ProcessClock::trace("google-window-made");
-    const AppConfig *config = AppConfig::instance();
-    m_redirectTarget =
-        AuthRepository::googleRedirectUrl(config ? config->oauthRedirectHost() : QStringLiteral("127.0.0.1"));
+    m_redirectTarget = AuthRepository::googleRedirectUrl(QStringLiteral("127.0.0.1"));
+}
+
+void GoogleAuthModalState::classBegin()
+{
+    if (const AppConfig *config = QmlSingletons::of<AppConfig>(this))
+        m_redirectTarget = AuthRepository::googleRedirectUrl(config->oauthRedirectHost());
+    if (!m_client)
+        m_client = QmlSingletons::of<SupabaseAuthClient>(this);
 }
 
 void GoogleAuthModalState::setRedirectTarget(const QUrl &target)
@@ -80,7 +86,7 @@ QString GoogleAuthModalState::browserUserAgent(const QString &engineDefault)
 
 SupabaseAuthClient *GoogleAuthModalState::client() const
 {
-    return m_client ? m_client.data() : supabaseClientProvider();
+    return m_client.data();
 }
 
 void GoogleAuthModalState::loadStarted(const QUrl &url)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -20,9 +21,10 @@ namespace nuvrela {
 // Only the redirect target counts (scheme, host, port and path), so a page
 // shown during the flow cannot plant a session by putting "code=" or tokens
 // into an address of its own.
-class GoogleAuthModalState : public QObject
+class GoogleAuthModalState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QUrl redirectTarget READ redirectTarget WRITE setRedirectTarget NOTIFY redirectTargetChanged)
@@ -36,7 +38,12 @@ public:
         QString value;
     };
 
+    // The redirect target is on 127.0.0.1 until set. Made by QML, it takes
+    // the configured one and the hosted client handed to its engine.
     explicit GoogleAuthModalState(QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Whether `url` is the redirect target: same scheme, host, port and path.
     static bool isRedirectTarget(const QUrl &url, const QUrl &target);
@@ -56,7 +63,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     QUrl redirectTarget() const { return m_redirectTarget; }
     void setRedirectTarget(const QUrl &target);
-    // The client that establishes the session; the process-wide one unless set.
+    // The client that establishes the session.
     void setClient(SupabaseAuthClient *client) { m_client = client; }
 
     // Page-load reports of the embedded view.

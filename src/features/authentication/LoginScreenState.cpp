@@ -1,29 +1,51 @@
 #include "LoginScreenState.h"
 
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "MessageBar.h"
 #include "ProcessClock.h"
+#include "QmlSingletons.h"
 
 namespace nuvrela {
 
 LoginScreenState::LoginScreenState(QObject *parent)
     : QObject(parent)
+{}
+
+LoginScreenState::LoginScreenState(AuthNotifier *auth, MessageBar *messages, QObject *parent)
+    : QObject(parent)
 {
-    connect(authNotifierProvider(), &AuthNotifier::stateChanged, this, &LoginScreenState::onStateChanged);
+    follow(auth, messages);
+}
+
+void LoginScreenState::classBegin()
+{
+    if (!m_auth)
+        follow(QmlSingletons::of<AuthNotifier>(this), QmlSingletons::of<MessageBar>(this));
+}
+
+void LoginScreenState::follow(AuthNotifier *auth, MessageBar *messages)
+{
+    m_auth = auth;
+    m_messages = messages;
+    if (m_auth)
+        connect(m_auth, &AuthNotifier::stateChanged, this, &LoginScreenState::onStateChanged);
 }
 
 void LoginScreenState::submit(const QString &email, const QString &password)
 {
-    authNotifierProvider()->login(email.trimmed(), password);
+    if (!m_auth)
+        return;
+    m_auth->login(email.trimmed(), password);
 }
 
 void LoginScreenState::startGoogleLogin()
 {
     ProcessClock::trace("google-click");
-    authNotifierProvider()->getGoogleAuthUrl().then(this, [this](const AuthResponse &response) {
+    if (!m_auth)
+        return;
+    m_auth->getGoogleAuthUrl().then(this, [this](const AuthResponse &response) {
         if (!response.ok()) {
-            if (MessageBar *bar = MessageBar::instance())
+            if (MessageBar *bar = m_messages)
                 bar->showOn(failureColor, tr("Failed to initialize Google Sign-In: ") + response.error->plainMessage());
             return;
         }
@@ -44,12 +66,14 @@ void LoginScreenState::closeGoogleModal()
 void LoginScreenState::googleSucceeded()
 {
     closeGoogleModal();
-    authNotifierProvider()->setAuthenticatedSuccess();
+    if (!m_auth)
+        return;
+    m_auth->setAuthenticatedSuccess();
 }
 
 void LoginScreenState::onStateChanged(const AuthState &state)
 {
-    MessageBar *bar = MessageBar::instance();
+    MessageBar *bar = m_messages;
     if (!bar)
         return;
     if (state.status() == AuthStatus::error && state.errorMessage())

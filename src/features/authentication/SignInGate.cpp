@@ -1,7 +1,7 @@
 #include "SignInGate.h"
 
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
+#include "QmlSingletons.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -57,22 +57,9 @@ void SignInGate::follow(AuthNotifier *notifier)
     connect(notifier, &AuthNotifier::stateChanged, this, [this](const AuthState &state) { apply(state); });
 }
 
-SignInGate *SignInGate::create(QQmlEngine *, QJSEngine *)
+SignInGate *SignInGate::create(QQmlEngine *engine, QJSEngine *)
 {
-    SignInGate *gate = routerProvider();
-    QQmlEngine::setObjectOwnership(gate, QQmlEngine::CppOwnership);
-    return gate;
-}
-
-SignInGate *routerProvider()
-{
-    static QPointer<SignInGate> instance;
-    if (!instance) {
-        AuthNotifier *notifier = authNotifierProvider();
-        instance = new SignInGate(notifier->state(), QCoreApplication::instance());
-        instance->follow(notifier);
-    }
-    return instance;
+    return QmlSingletons::take<SignInGate>(engine);
 }
 
 } // namespace nuvrela

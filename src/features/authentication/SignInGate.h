@@ -56,7 +56,7 @@ public:
     int generation() const { return m_generation; }
     const AuthState &state() const { return m_state; }
 
-    // QML singleton: routerProvider()'s instance, in C++ ownership.
+    // QML singleton: the gate AppServices handed to the QML engine.
     static SignInGate *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:
@@ -67,9 +67,5 @@ private:
     AuthState m_state;
     int m_generation = 1;
 };
-
-// The process-wide gate, created on first read (when the root is first
-// built) and following authNotifierProvider() for the rest of the program.
-SignInGate *routerProvider();
 
 } // namespace nuvrela

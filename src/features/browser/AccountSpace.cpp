@@ -1,4 +1,5 @@
 #include "AccountSpace.h"
+#include "QmlSingletons.h"
 
 #include "AccountFolder.h"
 #include "AuthNotifier.h"
@@ -13,21 +14,13 @@
 
 namespace nuvrela {
 
-namespace {
-QPointer<AccountSpace> s_instance;
-}
-
 AccountSpace::AccountSpace(const QString &profileDir, TabListNotifier *tabs, QObject *parent)
     : QObject(parent)
     , m_profileDir(profileDir)
     , m_tabs(tabs)
 {}
 
-AccountSpace::~AccountSpace()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+AccountSpace::~AccountSpace() {}
 
 void AccountSpace::follow(AuthNotifier *notifier)
 {
@@ -140,22 +133,9 @@ void AccountSpace::enter(const QString &userId)
         });
 }
 
-AccountSpace *AccountSpace::instance()
+AccountSpace *AccountSpace::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void AccountSpace::setInstance(AccountSpace *space)
-{
-    s_instance = space;
-}
-
-AccountSpace *AccountSpace::create(QQmlEngine *, QJSEngine *)
-{
-    AccountSpace *space = s_instance;
-    if (space)
-        QQmlEngine::setObjectOwnership(space, QQmlEngine::CppOwnership);
-    return space;
+    return QmlSingletons::take<AccountSpace>(engine);
 }
 
 } // namespace nuvrela

@@ -49,8 +49,7 @@ public:
     QString accountDir() const { return m_ready ? m_openDir : QString(); }
     QString openUserId() const { return m_openUserId; }
 
-    static AccountSpace *instance();
-    static void setInstance(AccountSpace *space);
+    // The object that AppServices handed to the QML engine.
     static AccountSpace *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:

@@ -2,11 +2,11 @@
 
 #include "AppConfig.h"
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "DownloadManager.h"
 #include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NewWindowPolicy.h"
+#include "QmlSingletons.h"
 #include "SessionKeeper.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
@@ -125,7 +125,36 @@ HostKind hostKind(const QString &text)
 
 BrowserShellController::BrowserShellController(QObject *parent)
     : QObject(parent)
+{}
+
+BrowserShellController::BrowserShellController(const Services &services, QObject *parent)
+    : QObject(parent)
 {
+    use(services);
+}
+
+void BrowserShellController::classBegin()
+{
+    if (m_tabs)
+        return;
+    use({.tabs = QmlSingletons::of<TabListNotifier>(this),
+         .window = QmlSingletons::of<WindowController>(this),
+         .config = QmlSingletons::of<AppConfig>(this),
+         .session = QmlSingletons::of<SessionKeeper>(this),
+         .messages = QmlSingletons::of<MessageBar>(this),
+         .auth = QmlSingletons::of<AuthNotifier>(this),
+         .downloads = QmlSingletons::of<DownloadManager>(this)});
+}
+
+void BrowserShellController::use(const Services &services)
+{
+    m_tabs = services.tabs;
+    m_window = services.window;
+    m_config = services.config;
+    m_session = services.session;
+    m_messages = services.messages;
+    m_auth = services.auth;
+    m_downloads = services.downloads;
     if (TabListNotifier *list = tabs()) {
         connect(list, &TabListNotifier::published, this, &BrowserShellController::refreshBookmarkStar);
         connect(list, &TabListNotifier::published, this, &BrowserShellController::blockedPopupChanged);
@@ -133,7 +162,7 @@ BrowserShellController::BrowserShellController(QObject *parent)
     }
     // Closing the window while pages may guard leaving or files are still
     // coming in asks first.
-    if (WindowController *window = WindowController::instance())
+    if (WindowController *window = m_window)
         window->setCloseGuard(this, [this] { return !hasPagesToAsk() && !downloadsRunning(); });
 }
 
@@ -169,7 +198,7 @@ std::optional<QString> BrowserShellController::targetFor(const QString &text, co
 
 void BrowserShellController::navigateToUrl(const QString &text)
 {
-    const AppConfig *config = AppConfig::instance();
+    const AppConfig *config = m_config;
     const QString host = config ? config->searchHost() : QStringLiteral("www.google.com");
     const std::optional<QString> target = targetFor(text, host);
     if (!target)
@@ -291,7 +320,7 @@ bool BrowserShellController::runShortcut(ShortcutTable::Action action)
         list->moveActiveTab(action == Action::MoveTabRight ? 1 : -1);
         return true;
     case Action::ToggleFullScreen:
-        if (WindowController *window = WindowController::instance())
+        if (WindowController *window = m_window)
             window->setFullScreen(!window->isFullScreen());
         return true;
     case Action::ToggleBookmark:
@@ -496,16 +525,16 @@ void BrowserShellController::askNextPageBeforeWindowCloses()
     // Not inside the close event that asked.
     QMetaObject::invokeMethod(
         this,
-        [] {
-            if (WindowController *window = WindowController::instance())
+        [window = m_window] {
+            if (window)
                 window->closeAnyway();
         },
         Qt::QueuedConnection);
 }
 
-bool BrowserShellController::downloadsRunning()
+bool BrowserShellController::downloadsRunning() const
 {
-    const DownloadManager *downloads = DownloadManager::instance();
+    const DownloadManager *downloads = m_downloads;
     return downloads && downloads->activeCount() > 0;
 }
 
@@ -555,7 +584,7 @@ bool BrowserShellController::reopenClosedTab()
     TabListNotifier *list = tabs();
     if (list && list->reopenClosedTab())
         return true;
-    SessionKeeper *session = SessionKeeper::instance();
+    SessionKeeper *session = m_session;
     return session && session->restorePreviousSession();
 }
 
@@ -564,7 +593,8 @@ void BrowserShellController::logout()
     Q_EMIT logoutRequested();
     // The sign-in gate reacts to the new authentication state; the result
     // (a failed sign-out still signs out locally) is not waited for here.
-    authNotifierProvider()->logout();
+    if (m_auth)
+        m_auth->logout();
 }
 
 std::optional<QUrl> BrowserShellController::loadableUrl(const QString &target)
@@ -585,7 +615,7 @@ bool BrowserShellController::refuseUnloadable(const QString &address)
 {
     if (loadableUrl(address))
         return false;
-    if (MessageBar *bar = MessageBar::instance())
+    if (MessageBar *bar = m_messages)
         bar->show(tr("Can't open \u201c%1\u201d: this is not a valid web address.").arg(address), 8000);
     return true;
 }
@@ -850,7 +880,7 @@ void BrowserShellController::setBookmarked(bool value)
 
 void BrowserShellController::showMessage(const QString &text)
 {
-    if (MessageBar *bar = MessageBar::instance())
+    if (MessageBar *bar = m_messages)
         bar->show(text, 1000);
 }
 
@@ -864,7 +894,7 @@ void BrowserShellController::assign(bool &field, bool value)
 
 TabListNotifier *BrowserShellController::tabs() const
 {
-    return TabListNotifier::instance();
+    return m_tabs;
 }
 
 WebViewController *BrowserShellController::liveController() const

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,15 +17,22 @@
 
 namespace nuvrela {
 
+class AppConfig;
+class AuthNotifier;
+class DownloadManager;
+class MessageBar;
+class SessionKeeper;
 class TabListNotifier;
+class WindowController;
 
 // State and operations of the browser shell screen: the panel and overlay
 // flags, navigation of the active tab, and turning web-view events into tab
 // changes. Created with the screen and discarded with it; the tab list it
 // drives outlives it.
-class BrowserShellController : public QObject
+class BrowserShellController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool showAiDrawer READ showAiDrawer WRITE setShowAiDrawer NOTIFY stateChanged)
     Q_PROPERTY(bool showTabSwitcher READ showTabSwitcher WRITE setShowTabSwitcher NOTIFY stateChanged)
@@ -52,7 +61,24 @@ class BrowserShellController : public QObject
     Q_PROPERTY(int popupSitesRevision READ popupSitesRevision NOTIFY popupSitesChanged)
 
 public:
+    // The shared objects the shell works with, owned by AppServices.
+    struct Services
+    {
+        TabListNotifier *tabs = nullptr;
+        WindowController *window = nullptr;
+        AppConfig *config = nullptr;
+        SessionKeeper *session = nullptr;
+        MessageBar *messages = nullptr;
+        AuthNotifier *auth = nullptr;
+        DownloadManager *downloads = nullptr;
+    };
+
+    // Made by QML: it takes the objects handed to its engine once created.
     explicit BrowserShellController(QObject *parent = nullptr);
+    explicit BrowserShellController(const Services &services, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // The address typed text leads to, or nothing for blank input. Search
     // terms go to https://<searchHost>/search?q=<encoded text>.
@@ -196,6 +222,16 @@ Q_SIGNALS:
     void pageCommandRequested(const QString &command);
 
 private:
+    void use(const Services &services);
+
+    QPointer<TabListNotifier> m_tabs;
+    QPointer<WindowController> m_window;
+    QPointer<AppConfig> m_config;
+    QPointer<SessionKeeper> m_session;
+    QPointer<MessageBar> m_messages;
+    QPointer<AuthNotifier> m_auth;
+    QPointer<DownloadManager> m_downloads;
+
     // Records a finished page load; does not block the caller.
     void saveHistory(const QString &title, const QString &url);
     // Looks the active tab's address up when the active tab or its address
@@ -210,7 +246,7 @@ private:
     void askNextPageBeforeWindowCloses();
     void askToClose(const TabItem &tab);
     bool hasPagesToAsk() const;
-    static bool downloadsRunning();
+    bool downloadsRunning() const;
     // Longer than the engine's own wait for a page that does not answer;
     // a busy machine may take seconds.
     static constexpr int unansweredCloseMs = 20000;

@@ -1,4 +1,5 @@
 #include "FileChooserFolders.h"
+#include "QmlSingletons.h"
 
 #include "DownloadManager.h"
 #include "DownloadTarget.h"
@@ -25,22 +26,15 @@ FileChooserFolders::FileChooserFolders(const QString &homeFolder, const QString 
     , m_downloads(downloadsFolder)
 {}
 
-FileChooserFolders *FileChooserFolders::instance()
+QString FileChooserFolders::homeFolder()
 {
-    static QPointer<FileChooserFolders> folders;
-    if (!folders) {
-        const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-        folders = new FileChooserFolders(home.isEmpty() ? QDir::homePath() : home,
-                                         DownloadManager::instance()->downloadDirectory(), qApp);
-    }
-    return folders;
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return home.isEmpty() ? QDir::homePath() : home;
 }
 
-FileChooserFolders *FileChooserFolders::create(QQmlEngine *, QJSEngine *)
+FileChooserFolders *FileChooserFolders::create(QQmlEngine *engine, QJSEngine *)
 {
-    FileChooserFolders *folders = instance();
-    QQmlEngine::setObjectOwnership(folders, QQmlEngine::CppOwnership);
-    return folders;
+    return QmlSingletons::take<FileChooserFolders>(engine);
 }
 
 QUrl FileChooserFolders::startFolder() const

@@ -25,8 +25,10 @@ class FileChooserFolders : public QObject
 public:
     explicit FileChooserFolders(const QString &homeFolder, const QString &downloadsFolder, QObject *parent = nullptr);
 
-    static FileChooserFolders *instance();
+    // The folders AppServices handed to the QML engine.
     static FileChooserFolders *create(QQmlEngine *, QJSEngine *);
+    // The user's home folder, where the first chooser opens.
+    static QString homeFolder();
 
     QUrl startFolder() const;
     QUrl downloadsFolder() const;

@@ -1,4 +1,5 @@
 #include "SpeedDials.h"
+#include "QmlSingletons.h"
 
 #include "AppConfig.h"
 
@@ -43,7 +44,7 @@ QVariantList SpeedDials::sites() const
 
 SpeedDials *SpeedDials::create(QQmlEngine *engine, QJSEngine *)
 {
-    const AppConfig *config = AppConfig::instance();
+    const AppConfig *config = QmlSingletons::take<AppConfig>(engine);
     auto *dials = new SpeedDials(config ? config->speedDialUrls() : AppConfig::defaultSpeedDialUrls(), engine);
     QQmlEngine::setObjectOwnership(dials, QQmlEngine::CppOwnership);
     return dials;

@@ -1,4 +1,5 @@
 #include "DownloadManager.h"
+#include "QmlSingletons.h"
 
 #include "AppConfig.h"
 #include "BrowserLoadMark.h"
@@ -235,24 +236,13 @@ DownloadManager::~DownloadManager()
         QCoreApplication::instance()->removeEventFilter(m_input);
 }
 
-DownloadManager *DownloadManager::instance()
+DownloadManager *DownloadManager::create(QQmlEngine *engine, QJSEngine *)
 {
-    static QPointer<DownloadManager> manager;
-    if (!manager)
-        manager = new DownloadManager(defaultDirectory(), qApp);
-    return manager;
+    return QmlSingletons::take<DownloadManager>(engine);
 }
 
-DownloadManager *DownloadManager::create(QQmlEngine *, QJSEngine *)
+QString DownloadManager::defaultDirectory(const AppConfig *config)
 {
-    DownloadManager *manager = instance();
-    QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
-    return manager;
-}
-
-QString DownloadManager::defaultDirectory()
-{
-    const AppConfig *config = AppConfig::instance();
     const bool ownProfile = config && !config->profileDir().isEmpty() &&
                             QDir::cleanPath(config->profileDir()) != QDir::cleanPath(AppConfig::defaultProfileDir());
     if (!ownProfile) {

@@ -20,6 +20,8 @@ class QQmlEngine;
 
 namespace nuvrela {
 
+class AppConfig;
+
 class UserInputWatch;
 
 // Saves what web pages hand over as downloads and records each one as a
@@ -66,14 +68,16 @@ public:
     explicit DownloadManager(const QString &directory, QObject *parent = nullptr, Opener opener = {});
     ~DownloadManager() override;
 
-    // The application's manager, made on first use: it saves into
-    // <profile>/Downloads when a profile folder was given, otherwise into
-    // the user's Downloads folder.
-    static DownloadManager *instance();
+    // The manager AppServices handed to the QML engine.
     static DownloadManager *create(QQmlEngine *, QJSEngine *);
-    static QString defaultDirectory();
+    // Where the browser saves: <profile>/Downloads when a profile folder
+    // was given, otherwise the user's Downloads folder.
+    static QString defaultDirectory(const AppConfig *config);
 
     QString downloadDirectory() const { return m_directory; }
+    // Removes the empty files that a run ended mid-download left in the
+    // folder, as the open database records them; done once it opens.
+    void removeLeftPlaceholders();
     // Downloads that are active now, as last recorded.
     QList<DownloadItem> running() const;
     int activeCount() const { return int(m_jobs.size() + m_fetches.size()); }
@@ -189,7 +193,6 @@ private:
     void expireFetches();
     void removePartFolder(const QString &folder);
     void removePartFolderWhenReleased(QObject *request, const QString &folder);
-    void removeLeftPlaceholders();
 
     QString m_directory;
     Opener m_opener;

@@ -2,6 +2,7 @@
 
 #include "DownloadManager.h"
 #include "LocalDatabase.h"
+#include "QmlSingletons.h"
 
 #include <cmath>
 
@@ -19,8 +20,14 @@ bool isActive(qint64 status)
 } // namespace
 
 DownloadsPanelModel::DownloadsPanelModel(QObject *parent)
-    : DownloadsPanelModel(DownloadManager::instance(), parent)
+    : DownloadsPanelModel(nullptr, parent)
 {}
+
+void DownloadsPanelModel::classBegin()
+{
+    if (!m_manager)
+        follow(QmlSingletons::of<DownloadManager>(this));
+}
 
 DownloadsPanelModel::DownloadsPanelModel(DownloadManager *manager, QObject *parent)
     : QAbstractListModel(parent)

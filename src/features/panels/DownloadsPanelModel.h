@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,9 +17,10 @@ namespace nuvrela {
 // read once when the panel opens. Rows of downloads that run meanwhile
 // follow their progress (and a download started meanwhile is added), so a
 // running download is never shown stale.
-class DownloadsPanelModel : public QAbstractListModel
+class DownloadsPanelModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Where files are saved.
@@ -39,10 +41,13 @@ public:
         ActiveRole,
     };
 
-    // Starts reading at once. Follows `manager` (the application's when
-    // none is given).
+    // Starts reading at once. Follows `manager`; made by QML, the one
+    // handed to its engine.
     explicit DownloadsPanelModel(QObject *parent = nullptr);
     DownloadsPanelModel(DownloadManager *manager, QObject *parent);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     static QString statusLabel(qint64 status);
     // Received bytes in MB with one decimal, e.g. "5.5".

@@ -1,4 +1,5 @@
 #include "SessionKeeper.h"
+#include "QmlSingletons.h"
 
 #include "Database.h"
 #include "TabListNotifier.h"
@@ -9,10 +10,6 @@
 #include <algorithm>
 
 namespace nuvrela {
-
-namespace {
-SessionKeeper *s_instance = nullptr;
-}
 
 SessionKeeper::SessionKeeper(TabListNotifier *tabs, WindowController *window, QObject *parent)
     : QObject(parent)
@@ -29,11 +26,7 @@ SessionKeeper::SessionKeeper(TabListNotifier *tabs, WindowController *window, QO
         connect(m_window, &WindowController::placeChanged, this, &SessionKeeper::scheduleWrite);
 }
 
-SessionKeeper::~SessionKeeper()
-{
-    if (s_instance == this)
-        s_instance = nullptr;
-}
+SessionKeeper::~SessionKeeper() {}
 
 void SessionKeeper::begin(Database *database)
 {
@@ -142,21 +135,9 @@ void SessionKeeper::write(bool endedCleanly)
     });
 }
 
-SessionKeeper *SessionKeeper::instance()
+SessionKeeper *SessionKeeper::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void SessionKeeper::setInstance(SessionKeeper *keeper)
-{
-    s_instance = keeper;
-}
-
-SessionKeeper *SessionKeeper::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+    return QmlSingletons::take<SessionKeeper>(engine);
 }
 
 } // namespace nuvrela

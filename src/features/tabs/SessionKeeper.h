@@ -57,8 +57,7 @@ public:
     // open ones; their active tab becomes active. False when there is none.
     Q_INVOKABLE bool restorePreviousSession();
 
-    static SessionKeeper *instance();
-    static void setInstance(SessionKeeper *keeper);
+    // The object that AppServices handed to the QML engine.
     static SessionKeeper *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:

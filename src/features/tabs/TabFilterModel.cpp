@@ -1,5 +1,6 @@
 #include "TabFilterModel.h"
 
+#include "QmlSingletons.h"
 #include "TabListNotifier.h"
 
 namespace nuvrela {
@@ -14,8 +15,12 @@ TabFilterModel::TabFilterModel(QObject *parent)
     connect(this, &QAbstractItemModel::rowsRemoved, this, &TabFilterModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &TabFilterModel::countChanged);
     connect(this, &QAbstractItemModel::layoutChanged, this, &TabFilterModel::countChanged);
-    if (TabListNotifier *tabs = TabListNotifier::instance())
-        setSourceModel(tabs);
+}
+
+void TabFilterModel::classBegin()
+{
+    if (!sourceModel())
+        setSourceModel(QmlSingletons::of<TabListNotifier>(this));
 }
 
 bool TabFilterModel::matches(const QString &query, const QString &title, const QString &url)

@@ -1,14 +1,11 @@
 #include "TabListNotifier.h"
+#include "QmlSingletons.h"
 
 #include <QQmlEngine>
 
 #include <algorithm>
 
 namespace nuvrela {
-
-namespace {
-TabListNotifier *s_instance = nullptr;
-}
 
 TabListNotifier::TabListNotifier(QObject *parent)
     : QAbstractListModel(parent)
@@ -306,21 +303,9 @@ QHash<int, QByteArray> TabListNotifier::roleNames() const
     };
 }
 
-TabListNotifier *TabListNotifier::instance()
+TabListNotifier *TabListNotifier::create(QQmlEngine *engine, QJSEngine *)
 {
-    return s_instance;
-}
-
-void TabListNotifier::setInstance(TabListNotifier *notifier)
-{
-    s_instance = notifier;
-}
-
-TabListNotifier *TabListNotifier::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QQmlEngine::setObjectOwnership(s_instance, QQmlEngine::CppOwnership);
-    return s_instance;
+    return QmlSingletons::take<TabListNotifier>(engine);
 }
 
 } // namespace nuvrela

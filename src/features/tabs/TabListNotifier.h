@@ -101,8 +101,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    static TabListNotifier *instance();
-    static void setInstance(TabListNotifier *notifier);
+    // The object that AppServices handed to the QML engine.
     static TabListNotifier *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:

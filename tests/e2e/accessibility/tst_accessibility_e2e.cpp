@@ -1,6 +1,5 @@
 #include "../ShellFixture.h"
 #include "MessageBar.h"
-#include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 
 #include <QAccessible>
@@ -238,9 +237,10 @@ private:
     // screen ends above it.
     void verifyAboveMessageBar(QQuickItem *content)
     {
-        MessageBar::instance()->show(u"Your sign-in can't be saved on this computer because no keychain is available. "
-                                     "You will need to sign in again the next time you start the browser."_qs,
-                                     60000);
+        m_app.services().messages()->show(
+            u"Your sign-in can't be saved on this computer because no keychain is available. "
+            "You will need to sign in again the next time you start the browser."_qs,
+            60000);
         QQuickItem *bar = item(u"messageBar"_qs);
         QVERIFY(bar);
         QTRY_VERIFY(bar->opacity() == 1.0);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         parkPointer();
         QTest::qWait(300);
         m_app.screenshot(u"fidelity-login-message-bar"_qs);
-        MessageBar::instance()->hide();
+        m_app.services().messages()->hide();
 
         click(item(u"signupLink"_qs));
         QVERIFY(waitShown(u"signupScreen"_qs));
@@ -339,7 +339,7 @@ private Q_SLOTS:
     void splash()
     {
         QFuture<AuthResponse> call =
-            supabaseClientProvider()->signUp(ShellFixture::uniqueEmail(), ShellFixture::password);
+            m_app.services().authClient()->signUp(ShellFixture::uniqueEmail(), ShellFixture::password);
         QVERIFY(QTest::qWaitFor([&] { return call.isFinished(); }, 30000));
         QVERIFY(call.result().ok());
         QVERIFY(waitShown(u"startupSplashScreen"_qs));
@@ -415,7 +415,7 @@ private Q_SLOTS:
         scroller->setProperty("contentY", std::max<qreal>(0, end));
         QTest::qWait(300);
         m_app.screenshot(u"fidelity-dashboard-insight-and-message-bar"_qs);
-        MessageBar::instance()->hide();
+        m_app.services().messages()->hide();
         scroller->setProperty("contentY", 0);
     }
 

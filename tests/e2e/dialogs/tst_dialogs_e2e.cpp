@@ -276,19 +276,19 @@ private Q_SLOTS:
         bookmark.createdAt = QDateTime::currentDateTime();
         await(db.putBookmark(bookmark));
 
-        MessageBar::instance()->hide();
+        m_app.services().messages()->hide();
         shell()->setShowSettings(true);
         QQuickItem *dialog = waitForDialog(u"settingsModal"_qs, u"settingsPanel"_qs);
         QVERIFY(dialog);
         click(ShellFixture::findItem(dialog, u"settingsSection:4"_qs));
         QTest::qWait(100);
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.services().messages()->isVisible(), 120000);
         m_app.screenshot(u"settings-cleared"_qs);
         // The engine keeps showing the visited links until the next start (their
         // table is gone from disk), and the clearing says so.
-        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links"_qs);
-        QCOMPARE(MessageBar::instance()->background(), QColor(0xFFFF5A7A));
+        QCOMPARE(m_app.services().messages()->text(), u"Could not clear: visited links"_qs);
+        QCOMPARE(m_app.services().messages()->background(), QColor(0xFFFF5A7A));
         QCOMPARE(BrowsingDataCleaner::visitedLinkCount(WebProfileHolder::storagePath()), -1);
 
         QVERIFY(await(db.allHistory()).isEmpty());
@@ -348,17 +348,17 @@ private Q_SLOTS:
         shell()->navigateToUrl(u"about:blank"_qs);
         QTRY_VERIFY(m_app.tabs().activeTab().isBlank());
 
-        MessageBar::instance()->hide();
+        m_app.services().messages()->hide();
         shell()->setShowSettings(true);
         QQuickItem *dialog = waitForDialog(u"settingsModal"_qs, u"settingsPanel"_qs);
         QVERIFY(dialog);
         click(ShellFixture::findItem(dialog, u"settingsSection:4"_qs));
         QTest::qWait(100);
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.services().messages()->isVisible(), 120000);
         if (!inFrame)
             m_app.screenshot(u"security-clear-result"_qs);
-        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links"_qs);
+        QCOMPARE(m_app.services().messages()->text(), u"Could not clear: visited links"_qs);
         click(ShellFixture::findItem(dialog, u"settingsCloseButton"_qs));
         QTRY_VERIFY(!shownDialog(u"settingsModal"_qs));
 
@@ -380,16 +380,16 @@ private Q_SLOTS:
         openAndWait(u"/keep.html"_qs, u"Kept"_qs);
         QTRY_COMPARE_WITH_TIMEOUT(await(db.allHistory()).size(), 2, 10000);
 
-        MessageBar::instance()->hide();
+        m_app.services().messages()->hide();
         shell()->setShowSettings(true);
         QQuickItem *dialog = waitForDialog(u"settingsModal"_qs, u"settingsPanel"_qs);
         QVERIFY(dialog);
         click(ShellFixture::findItem(dialog, u"settingsSection:4"_qs));
         QTest::qWait(100);
         click(ShellFixture::findItem(dialog, u"clearNowButton"_qs));
-        QTRY_VERIFY_WITH_TIMEOUT(MessageBar::instance()->isVisible(), 120000);
-        QCOMPARE(MessageBar::instance()->text(), u"Could not clear: visited links, service workers"_qs);
-        QCOMPARE(MessageBar::instance()->background(), QColor(0xFFFF5A7A));
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.services().messages()->isVisible(), 120000);
+        QCOMPARE(m_app.services().messages()->text(), u"Could not clear: visited links, service workers"_qs);
+        QCOMPARE(m_app.services().messages()->background(), QColor(0xFFFF5A7A));
         m_app.screenshot(u"settings-cleared-but-worker"_qs);
         QVERIFY(await(db.allHistory()).isEmpty());
 

@@ -159,8 +159,8 @@ private Q_SLOTS:
         m_pages.setPage(u"/storm.html"_s, page("Storm", "<h1>Nothing to see</h1>" + frames));
         QDesktopServices::setUrlHandler(u"file"_s, &m_opener, "open");
         QVERIFY(m_app.start());
-        m_folder = DownloadManager::instance()->downloadDirectory();
-        QVERIFY2(m_folder.startsWith(QFileInfo(AppConfig::instance()->profileDir()).absoluteFilePath()),
+        m_folder = m_app.services().downloads()->downloadDirectory();
+        QVERIFY2(m_folder.startsWith(QFileInfo(m_app.services().config()->profileDir()).absoluteFilePath()),
                  qPrintable(m_folder));
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(row(u"broken.zip"_s), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(rowStatus(u"broken.zip"_s), int(DownloadItem::Failed), 90000);
         QVERIFY(m_pages.requestCount(u"/get/dropped"_s) >= 1);
-        QTRY_COMPARE_WITH_TIMEOUT(DownloadManager::instance()->activeCount(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.services().downloads()->activeCount(), 0, 20000);
         const QList<DownloadItem> records = recorded();
         QCOMPARE(records.size(), rowsBefore + 1);
         int broken = 0;
@@ -314,7 +314,7 @@ private Q_SLOTS:
         click(item(u"downloadsBlockedQuestionAccept"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(stormFiles().size(), 10, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(DownloadManager::instance()->activeCount(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.services().downloads()->activeCount(), 0, 30000);
         shot(u"downloads-storm-allowed"_s);
         Q_UNUSED(before)
     }
@@ -327,8 +327,8 @@ private Q_SLOTS:
         const QString tabId = m_app.tabs().activeTabId();
         const QStringList before = files();
         clickPage(tabId, 0.25);
-        QTRY_COMPARE_WITH_TIMEOUT(DownloadManager::instance()->activeCount(), 1, 30000);
-        QString uuid = DownloadManager::instance()->running().constFirst().uuid;
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.services().downloads()->activeCount(), 1, 30000);
+        QString uuid = m_app.services().downloads()->running().constFirst().uuid;
 
         click(item(u"closeButton"_s));
         QQuickItem *question = item(u"quitQuestion"_s);
@@ -339,13 +339,13 @@ private Q_SLOTS:
         click(item(u"quitQuestionReject"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 20000);
         QVERIFY(m_app.window()->isVisible());
-        QCOMPARE(DownloadManager::instance()->activeCount(), 1);
+        QCOMPARE(m_app.services().downloads()->activeCount(), 1);
 
         click(item(u"closeButton"_s));
         QTRY_VERIFY_WITH_TIMEOUT(question->isVisible(), 20000);
         click(item(u"quitQuestionAccept"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.window()->isVisible(), 20000);
-        QCOMPARE(DownloadManager::instance()->activeCount(), 0);
+        QCOMPARE(m_app.services().downloads()->activeCount(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(files(), before, 20000);
         bool found = false;
         for (const DownloadItem &record : recorded()) {

@@ -96,12 +96,12 @@ private Q_SLOTS:
         QVERIFY(button);
         QCOMPARE(button->property("iconName").toString(), u"crop_square"_qs);
         QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(button));
-        QTRY_VERIFY(WindowController::instance()->isMaximized());
+        QTRY_VERIFY(m_app.services().window()->isMaximized());
         QTRY_COMPARE(button->property("iconName").toString(), u"filter_none"_qs);
         QTRY_VERIFY(!m_app.item(u"resizeHandle:bottomRight"_qs)->isVisible());
         m_app.screenshot(u"habits-frame-maximised"_qs);
         QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centreOf(button));
-        QTRY_VERIFY(!WindowController::instance()->isMaximized());
+        QTRY_VERIFY(!m_app.services().window()->isMaximized());
         QTRY_COMPARE(button->property("iconName").toString(), u"crop_square"_qs);
         QTRY_VERIFY(m_app.item(u"resizeHandle:bottomRight"_qs)->isVisible());
     }

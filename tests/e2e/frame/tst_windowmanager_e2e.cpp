@@ -82,9 +82,9 @@ private Q_SLOTS:
     void tabStripDragEndsAtRelease()
     {
         QQuickWindow *window = m_app.window();
-        if (WindowController::instance()->isMaximized())
-            WindowController::instance()->restore();
-        QTRY_VERIFY(!WindowController::instance()->isMaximized());
+        if (m_app.services().window()->isMaximized())
+            m_app.services().window()->restore();
+        QTRY_VERIFY(!m_app.services().window()->isMaximized());
         window->requestActivate();
         QTRY_VERIFY_WITH_TIMEOUT(window->isActive(), 10000);
         QQuickItem *strip = m_app.item(QStringLiteral("tabStripDragArea"));
@@ -114,7 +114,7 @@ private Q_SLOTS:
             QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
             // Once the browser has seen the release, the window is where it
             // stays.
-            QTRY_VERIFY(!WindowController::instance()->isFollowingMove());
+            QTRY_VERIFY(!m_app.services().window()->isFollowingMove());
             QTest::qWait(100);
             const QPoint released = serverPosition(window);
 

@@ -1,5 +1,5 @@
-#include "ShellSuite.h"
 #include "MessageBar.h"
+#include "ShellSuite.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -40,8 +40,9 @@ private:
         const TabItem tab = m_app.tab(id);
         if (!opened)
             qWarning() << "web page item" << m_app.webPage(id) << "tab page" << m_app.tabPage(id);
-        QVERIFY2(opened, qPrintable(u"url \"%1\", title \"%2\", loading %3"_qs.arg(tab.url(), tab.title())
-                                        .arg(tab.isLoading())));
+        QVERIFY2(
+            opened,
+            qPrintable(u"url \"%1\", title \"%2\", loading %3"_qs.arg(tab.url(), tab.title()).arg(tab.isLoading())));
     }
 
 private Q_SLOTS:
@@ -125,8 +126,8 @@ private Q_SLOTS:
         for (const QChar c : typed)
             QTest::keyClick(m_app.window(), c.toLatin1());
         QTest::keyClick(m_app.window(), Qt::Key_Return);
-        QTRY_VERIFY(MessageBar::instance()->isVisible());
-        QVERIFY2(MessageBar::instance()->text().contains(typed), qPrintable(MessageBar::instance()->text()));
+        QTRY_VERIFY(m_app.services().messages()->isVisible());
+        QVERIFY2(m_app.services().messages()->text().contains(typed), qPrintable(m_app.services().messages()->text()));
         QCOMPARE(m_app.tab(id).url(), u"about:blank"_qs);
         QQuickItem *bar = item(u"messageBarText"_qs);
         QVERIFY(bar);

@@ -346,7 +346,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), address);
         QTRY_VERIFY(!menu->property("visible").toBool());
 
-        const QString saved = QDir(DownloadManager::instance()->downloadDirectory()).filePath(u"harbour.png"_qs);
+        const QString saved = QDir(m_app.services().downloads()->downloadDirectory()).filePath(u"harbour.png"_qs);
         QFile::remove(saved);
         clickPage(id, 0.5, Qt::RightButton);
         QQuickItem *save = nullptr;
@@ -450,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(webView);
         clickPage(id);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Full"_qs, 15000);
-        QTRY_VERIFY(WindowController::instance()->isFullScreen());
+        QTRY_VERIFY(m_app.services().window()->isFullScreen());
         QCOMPARE(webView->parentItem(), m_app.window()->contentItem());
         QCOMPARE(webView->height(), m_app.window()->contentItem()->height());
         // The way out is said on screen, over the page, and goes after a while.
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Windowed"_qs, 15000);
-        QTRY_VERIFY(!WindowController::instance()->isFullScreen());
+        QTRY_VERIFY(!m_app.services().window()->isFullScreen());
         QCOMPARE(webView->parentItem(), page);
         QCOMPARE(webView->height(), page->height());
     }

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(chooser);
         QTRY_VERIFY_WITH_TIMEOUT(chooser->isVisible(), 15000);
         QCOMPARE(chooser->property("mode").toString(), u"save"_qs);
-        const QString downloads = DownloadManager::instance()->downloadDirectory();
+        const QString downloads = m_app.services().downloads()->downloadDirectory();
         QCOMPARE(chooser->property("folder").toUrl(), QUrl::fromLocalFile(QDir(downloads).absolutePath()));
         const QString proposed = chooser->property("fileName").toString();
         QVERIFY2(proposed.startsWith(u"Save Me"_qs) && proposed.endsWith(u".pdf"_qs), qPrintable(proposed));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         enterFolder(chooser, out.path());
         ShellFixture::findItem(chooser, u"fileChooserName"_qs)->setProperty("text", u"printed page.pdf"_qs);
         confirmChooser(chooser);
-        QTRY_COMPARE_WITH_TIMEOUT(MessageBar::instance()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs,
+        QTRY_COMPARE_WITH_TIMEOUT(m_app.services().messages()->text(), u"Saved \u201cprinted page.pdf\u201d as PDF"_qs,
                                   30000);
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         open(u"/article.html"_qs, u"Save Me"_qs);
         if (QTest::currentTestFailed())
             return;
-        const QDir downloads(DownloadManager::instance()->downloadDirectory());
+        const QDir downloads(m_app.services().downloads()->downloadDirectory());
         const QString expected = downloads.filePath(u"Save Me."_qs + suffix);
         // What an earlier case saved would be proposed anew as "Save Me (1)".
         QFile::remove(downloads.filePath(u"Save Me.html"_qs));
@@ -260,7 +260,7 @@ private Q_SLOTS:
             m_app.screenshot(u"pages-save-page"_qs);
         }
 
-        QSignalSpy recorded(DownloadManager::instance(), &DownloadManager::downloadChanged);
+        QSignalSpy recorded(m_app.services().downloads(), &DownloadManager::downloadChanged);
         confirmChooser(chooser);
         const auto completed = [&] {
             for (const QList<QVariant> &args : std::as_const(recorded)) {
@@ -539,7 +539,7 @@ private Q_SLOTS:
             painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter, u"Quarterly Report"_qs);
         }
         m_pages.setPage(u"/report.pdf"_qs, pdf, "application/pdf");
-        QSignalSpy downloads(DownloadManager::instance(), &DownloadManager::downloadChanged);
+        QSignalSpy downloads(m_app.services().downloads(), &DownloadManager::downloadChanged);
         const QString id = m_app.tabs().activeTabId();
         m_app.shell()->navigateToUrl(m_pages.url(u"/report.pdf"_qs).toString());
         QTRY_VERIFY_WITH_TIMEOUT(m_app.tab(id).title() == u"Quarterly Report"_qs && !m_app.tab(id).isLoading(), 30000);

@@ -1,10 +1,10 @@
-#include "ShellSuite.h"
 #include "AwaitFuture.h"
 #include "BookmarksPanelModel.h"
 #include "DownloadManager.h"
 #include "DownloadsPanelModel.h"
 #include "HistoryPanelModel.h"
 #include "LocalDatabase.h"
+#include "ShellSuite.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -176,8 +176,8 @@ private Q_SLOTS:
         QVERIFY(m_app.openAndWait(m_pages.url(u"/files.html"_s), u"Files"_s));
         const QString tabId = m_app.tabs().activeTabId();
         const QString pageUrl = m_pages.url(u"/files.html"_s).toString();
-        const QString folder = DownloadManager::instance()->downloadDirectory();
-        QVERIFY2(folder.startsWith(QFileInfo(AppConfig::instance()->profileDir()).absoluteFilePath()),
+        const QString folder = m_app.services().downloads()->downloadDirectory();
+        QVERIFY2(folder.startsWith(QFileInfo(m_app.services().config()->profileDir()).absoluteFilePath()),
                  qPrintable(folder));
         const qsizetype visitsBefore = historyUrls().size();
 

@@ -2,7 +2,6 @@
 
 #include "AccountSpace.h"
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "AwaitFuture.h"
 #include "LocalDatabase.h"
 #include "SignInGate.h"
@@ -41,7 +40,7 @@ public:
 private:
     bool signIn(const QString &email)
     {
-        QFuture<AuthResponse> call = supabaseClientProvider()->signInWithPassword(email, ShellFixture::password);
+        QFuture<AuthResponse> call = m_app.services().authClient()->signInWithPassword(email, ShellFixture::password);
         if (!QTest::qWaitFor([&] { return call.isFinished(); }, 30000) || !call.result().ok())
             return false;
         return m_app.waitForShell();
@@ -65,7 +64,7 @@ private:
 
     void signOut()
     {
-        authNotifierProvider()->logout();
+        m_app.services().auth()->logout();
         QVERIFY(m_app.waitForLoginScreen());
         QVERIFY(!m_app.item(u"browserShellScreen"_qs));
         QCOMPARE(m_app.tabs().count(), 1);

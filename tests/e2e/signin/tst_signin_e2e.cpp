@@ -1,7 +1,6 @@
 #include "ShellSuite.h"
 
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "MessageBar.h"
 #include "SignInGate.h"
 
@@ -71,7 +70,7 @@ private Q_SLOTS:
     void withoutSessionOnlyTheLoginScreen()
     {
         QVERIFY(m_app.waitForLoginScreen());
-        QCOMPARE(routerProvider()->location(), u"/login"_qs);
+        QCOMPARE(m_app.services().gate()->location(), u"/login"_qs);
         QVERIFY(!m_app.item(u"browserShellScreen"_qs));
         QVERIFY(!m_app.item(u"startupSplashScreen"_qs));
         settle();
@@ -103,9 +102,9 @@ private Q_SLOTS:
         QTest::qWait(2300);
         m_app.screenshot(u"signin-splash"_qs);
         QVERIFY(m_app.waitForShell());
-        QCOMPARE(routerProvider()->location(), u"/"_qs);
-        QCOMPARE(authNotifierProvider()->userEmail(), m_email);
-        QCOMPARE(authNotifierProvider()->userDisplayName(), u"Ada Lovelace"_qs);
+        QCOMPARE(m_app.services().gate()->location(), u"/"_qs);
+        QCOMPARE(m_app.services().auth()->userEmail(), m_email);
+        QCOMPARE(m_app.services().auth()->userDisplayName(), u"Ada Lovelace"_qs);
         QCOMPARE(m_app.tabs().count(), tabs);
         m_app.screenshot(u"signin-shell"_qs);
     }
@@ -126,8 +125,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         click(entry);
         QVERIFY(m_app.waitForLoginScreen());
-        QCOMPARE(routerProvider()->location(), u"/login"_qs);
-        QVERIFY(!authNotifierProvider()->isAuthenticated());
+        QCOMPARE(m_app.services().gate()->location(), u"/login"_qs);
+        QVERIFY(!m_app.services().auth()->isAuthenticated());
         settle();
         // A fresh login screen: empty fields.
         QCOMPARE(fieldText(u"loginScreen"_qs, u"emailField"_qs), QString());
@@ -155,11 +154,11 @@ private Q_SLOTS:
     // the typed address (the same screen, not a fresh one).
     void wrongPasswordKeepsTheAddressAndShowsTheServiceMessage()
     {
-        authNotifierProvider()->logout();
+        m_app.services().auth()->logout();
         QVERIFY(m_app.waitForLoginScreen());
         settle();
         QQuickItem *screen = m_app.item(u"loginScreen"_qs);
-        const int generation = routerProvider()->generation();
+        const int generation = m_app.services().gate()->generation();
         type(u"loginScreen"_qs, u"emailField"_qs, m_email);
         type(u"loginScreen"_qs, u"passwordField"_qs, u"not-the-password"_qs);
         MessageBar *bar = m_app.services().messages();
@@ -167,8 +166,8 @@ private Q_SLOTS:
         click(within(u"loginScreen"_qs, u"loginSubmit"_qs));
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->text() == u"Invalid login credentials"_qs, 30000);
         QCOMPARE(bar->background(), QColor::fromRgba(0xFFFF5252));
-        QCOMPARE(authNotifierProvider()->statusName(), u"error"_qs);
-        QCOMPARE(routerProvider()->generation(), generation);
+        QCOMPARE(m_app.services().auth()->statusName(), u"error"_qs);
+        QCOMPARE(m_app.services().gate()->generation(), generation);
         QCOMPARE(m_app.item(u"loginScreen"_qs), screen);
         QCOMPARE(fieldText(u"loginScreen"_qs, u"emailField"_qs), m_email);
         QQuickItem *view = m_app.item(u"messageBar"_qs);
@@ -217,7 +216,7 @@ private Q_SLOTS:
                                           Q_ARG(QString, u"document.getElementById('cancel').click();"_qs)));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.item(u"googleAuthModal"_qs), 30000);
         QVERIFY(m_app.waitForLoginScreen());
-        QVERIFY(!authNotifierProvider()->isAuthenticated());
+        QVERIFY(!m_app.services().auth()->isAuthenticated());
         m_app.screenshot(u"accounts-google-cancelled"_qs);
     }
 
@@ -257,7 +256,7 @@ private Q_SLOTS:
             QTest::keyClick(m_app.window(), c);
         QTest::keyClick(m_app.window(), Qt::Key_Return);
         QVERIFY(m_app.waitForShell());
-        QCOMPARE(authNotifierProvider()->userEmail(), u"google-e2e@example.com"_qs);
+        QCOMPARE(m_app.services().auth()->userEmail(), u"google-e2e@example.com"_qs);
         QVERIFY(!m_app.item(u"googleAuthModal"_qs));
     }
 

@@ -1,7 +1,7 @@
 #include "../ShellFixture.h"
+#include "SupabaseAuthClient.h"
 
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "SignInGate.h"
 
 #include <QGuiApplication>
@@ -46,23 +46,23 @@ private Q_SLOTS:
             QTest::keyClick(m_app.window(), c.toLatin1());
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"typed:kept"_qs, 10000);
 
-        SupabaseAuthClient *client = supabaseClientProvider();
+        SupabaseAuthClient *client = m_app.services().authClient();
         const QString firstToken = *client->currentAccessToken();
         QList<AuthStateChange::Event> events;
         QObject::connect(client, &SupabaseAuthClient::authStateChanged, this,
                          [&events](const AuthStateChange &change) { events.append(change.event); });
-        const int generation = routerProvider()->generation();
+        const int generation = m_app.services().gate()->generation();
         const int loads = m_pages.requestCount(u"/form.html"_qs);
 
         // The client looks every 30 s and renews within 120 s of expiry.
         QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 120000);
         QVERIFY(events.first() == AuthStateChange::Event::TokenRefreshed);
         QVERIFY(*client->currentAccessToken() != firstToken);
-        QVERIFY(authNotifierProvider()->isAuthenticated());
+        QVERIFY(m_app.services().auth()->isAuthenticated());
 
         // Give a rebuild, had there been one, time to show.
         QTest::qWait(1000);
-        QCOMPARE(routerProvider()->generation(), generation);
+        QCOMPARE(m_app.services().gate()->generation(), generation);
         QVERIFY(!m_app.item(u"startupSplashScreen"_qs));
         QVERIFY(m_app.shellShown());
         QCOMPARE(m_app.webPage(id), page);

@@ -2,7 +2,6 @@
 #include "ChildProcess.h"
 
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "NuvrelaLocalStorage.h"
 
 #include <QGuiApplication>
@@ -46,7 +45,7 @@ private Q_SLOTS:
         }
         // Nothing typed: the stored session alone leads through the splash.
         QVERIFY(m_app.waitForShell(90000));
-        QVERIFY(authNotifierProvider()->isAuthenticated());
+        QVERIFY(m_app.services().auth()->isAuthenticated());
         m_app.screenshot(u"signin-restart-shell"_qs);
     }
 
@@ -71,8 +70,7 @@ private Q_SLOTS:
             endWithTestProcess(browser);
             browser.start(QCoreApplication::applicationFilePath(), {kRunFlag, run, profile});
             QVERIFY(browser.waitForStarted(10000));
-            QVERIFY2(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 200000),
-                     qPrintable(run));
+            QVERIFY2(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 200000), qPrintable(run));
             QCOMPARE(browser.exitStatus(), QProcess::NormalExit);
             QVERIFY2(browser.exitCode() == 0, qPrintable(run + u" run failed"_qs));
         }

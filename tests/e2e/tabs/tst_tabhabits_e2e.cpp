@@ -16,8 +16,9 @@ QByteArray habitPage(const QByteArray &title, const QByteArray &extra = {})
 
 // A page that guards leaving once it has been clicked (the engine asks only
 // for pages the user has touched), and says so in its title.
-const QByteArray guarded = habitPage("Draft", "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'x'; };"
-                                         "onclick = () => { document.title = 'Touched'; };</script>");
+const QByteArray guarded =
+    habitPage("Draft", "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'x'; };"
+                       "onclick = () => { document.title = 'Touched'; };</script>");
 
 QPoint middleOf(QQuickItem *item)
 {
@@ -214,7 +215,7 @@ private Q_SLOTS:
         const QString other = m_app.tabs().tabAt(0).id();
         m_app.tabs().selectTab(other);
         QQuickWindow *window = m_app.window();
-        WindowController::instance()->close();
+        m_app.services().window()->close();
         QQuickItem *dialog = dialogOf(id);
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QCOMPARE(m_app.tabs().count(), 2);
 
-        WindowController::instance()->close();
+        m_app.services().window()->close();
         answer(dialog, true);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 15000);
         // The tabs stay for the next start.

@@ -130,7 +130,7 @@ private:
             30000));
         // The keeper stores within its interval; once it has gone quiet for
         // a few intervals everything above is on disk.
-        QSignalSpy stored(SessionKeeper::instance(), &SessionKeeper::stored);
+        QSignalSpy stored(m_app.services().session(), &SessionKeeper::stored);
         while (stored.wait(SessionKeeper::minimumWriteIntervalMs * 4)) {
         }
     }
@@ -160,13 +160,13 @@ private Q_SLOTS:
             QCOMPARE(m_app.window()->geometry(), kPlace);
             m_app.screenshot(u"tabs-restored"_qs);
             verifyOthersLoadWhenShown(0);
-            QVERIFY(!SessionKeeper::instance()->canRestorePreviousSession());
+            QVERIFY(!m_app.services().session()->canRestorePreviousSession());
             return; // a clean quit
         }
         // After quitting: one new tab, the last session on request.
         QCOMPARE(m_app.tabs().count(), 1);
         QCOMPARE(m_app.tabs().tabAt(0).url(), TabItem::blankUrl);
-        QTRY_VERIFY(SessionKeeper::instance()->canRestorePreviousSession());
+        QTRY_VERIFY(m_app.services().session()->canRestorePreviousSession());
         if (m_run == u"quit-key"_qs) {
             QTest::keyClick(m_app.window(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         } else {
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_app.tabs().count() >= 3);
         QTRY_VERIFY(titles().size() >= 3 && titles().mid(titles().size() - 3) == kTitles);
         verifyRestoredPages(int(m_app.tabs().count()) - 3);
-        QVERIFY(!SessionKeeper::instance()->canRestorePreviousSession());
+        QVERIFY(!m_app.services().session()->canRestorePreviousSession());
         if (m_run == u"quit-menu"_qs)
             m_app.screenshot(u"tabs-restored-from-menu"_qs);
     }

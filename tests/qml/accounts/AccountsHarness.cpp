@@ -1,7 +1,6 @@
 #include "AccountsHarness.h"
 
 #include "ScriptedHttpServer.h"
-#include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 #include "TestSessions.h"
 
@@ -20,10 +19,10 @@ ScriptedHttpServer::Response versioned(int status, const QByteArray &body, int d
 }
 } // namespace
 
-AccountsHarness::AccountsHarness(QObject *parent)
+AccountsHarness::AccountsHarness(SupabaseAuthClient *client, QObject *parent)
     : QObject(parent)
-{
-}
+    , m_client(client)
+{}
 
 AccountsHarness::~AccountsHarness() = default;
 
@@ -58,7 +57,7 @@ bool AccountsHarness::start()
     settings.url = m_server->url();
     settings.anonKey = QStringLiteral("anon-key-for-tests");
     settings.autoRefreshToken = false;
-    QFuture<void> ready = supabaseClientProvider()->initialize(settings, nullptr);
+    QFuture<void> ready = m_client->initialize(settings, nullptr);
     m_started = QTest::qWaitFor([&] { return ready.isFinished(); }, 10000);
     return m_started;
 }
@@ -113,7 +112,7 @@ QVariantMap AccountsHarness::lastSignUp() const
 
 void AccountsHarness::signOut()
 {
-    QFuture<AuthResponse> done = supabaseClientProvider()->signOut();
+    QFuture<AuthResponse> done = m_client->signOut();
     QTest::qWaitFor([&] { return done.isFinished(); }, 10000);
 }
 

@@ -6,11 +6,15 @@
 
 #include <memory>
 
+namespace nuvrela {
+class SupabaseAuthClient;
+}
+
 namespace nuvrela::test {
 
 class ScriptedHttpServer;
 
-// For the account screens' view tests: the process-wide hosted client,
+// For the account screens' view tests: the run's hosted client,
 // pointed at a scripted loopback server whose answers to sign-in and sign-up
 // a test chooses.
 class AccountsHarness : public QObject
@@ -18,7 +22,7 @@ class AccountsHarness : public QObject
     Q_OBJECT
 
 public:
-    explicit AccountsHarness(QObject *parent = nullptr);
+    explicit AccountsHarness(SupabaseAuthClient *client, QObject *parent = nullptr);
     ~AccountsHarness() override;
 
     // Starts the server and initialises the client once; true when ready.
@@ -41,6 +45,7 @@ public:
 
 private:
     enum class Mode { Session, Error, UserOnly };
+    SupabaseAuthClient *m_client;
     std::unique_ptr<ScriptedHttpServer> m_server;
     bool m_started = false;
     Mode m_mode = Mode::Session;

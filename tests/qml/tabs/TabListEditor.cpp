@@ -10,12 +10,12 @@ void TabListEditor::setPage(const QString &tabId, const QString &title, const QS
     change.title = title;
     change.url = url;
     change.isLoading = isLoading;
-    TabListNotifier::instance()->updateTab(tabId, change);
+    m_tabs->updateTab(tabId, change);
 }
 
 void TabListEditor::reset()
 {
-    TabListNotifier *tabs = TabListNotifier::instance();
+    TabListNotifier *tabs = m_tabs;
     while (tabs->count() > 1)
         tabs->closeTab(tabs->tabs().last().id());
     tabs->closeTab(tabs->tabs().first().id());

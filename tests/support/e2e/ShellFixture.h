@@ -7,7 +7,6 @@
 #include "BrowserShellController.h"
 #include "DevServerProcess.h"
 #include "PageServer.h"
-#include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 #include "TabListNotifier.h"
 
@@ -87,7 +86,7 @@ public:
     bool signUp(const QString &email)
     {
         m_email = email;
-        QFuture<AuthResponse> call = supabaseClientProvider()->signUp(email, password);
+        QFuture<AuthResponse> call = m_services.authClient()->signUp(email, password);
         if (!QTest::qWaitFor([&] { return call.isFinished(); }, 30000))
             return false;
         const AuthResponse response = call.result();
@@ -102,7 +101,7 @@ public:
     // the shell behind the splash.
     bool signInAgain()
     {
-        QFuture<AuthResponse> call = supabaseClientProvider()->signInWithPassword(m_email, password);
+        QFuture<AuthResponse> call = m_services.authClient()->signInWithPassword(m_email, password);
         if (!QTest::qWaitFor([&] { return call.isFinished(); }, 30000) || !call.result().ok())
             return false;
         return waitForShell();

@@ -1,16 +1,15 @@
 #include "ApiClient.h"
-#include "AppConfig.h"
 #include "AuthNotifier.h"
-#include "AuthProviders.h"
 #include "AuthRepository.h"
 #include "AwaitFuture.h"
 #include "NuvrelaLocalStorage.h"
+#include "QmlSingletons.h"
 #include "ScriptedHttpServer.h"
-#include "ServiceProviders.h"
 #include "SupabaseAuthClient.h"
 #include "TestSessions.h"
 
 #include <QJsonDocument>
+#include <QQmlEngine>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -56,7 +55,7 @@ private Q_SLOTS:
     void logout();
     void googleAuthUrl();
     void restoredSessionIsThereAtCreation();
-    void providersHandOutOneInstance();
+    void qmlSingletonIsTheOneHandedOver();
 
 private:
     void build(NuvrelaLocalStorage *storage = nullptr);
@@ -346,18 +345,16 @@ void AuthNotifierTest::restoredSessionIsThereAtCreation()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-void AuthNotifierTest::providersHandOutOneInstance()
+void AuthNotifierTest::qmlSingletonIsTheOneHandedOver()
 {
-    AppConfig config(nullptr);
-    config.setApiBaseUrl(QUrl(QStringLiteral("https://api.example.com/api/v1")));
-    AppConfig::setInstance(&config);
-    QCOMPARE(supabaseClientProvider(), supabaseClientProvider());
-    QCOMPARE(apiClientProvider(), apiClientProvider());
-    QCOMPARE(apiClientProvider()->baseUrl(), config.apiBaseUrl());
-    QCOMPARE(authRepositoryProvider(), authRepositoryProvider());
-    QCOMPARE(authNotifierProvider(), authNotifierProvider());
-    QCOMPARE(AuthNotifier::create(nullptr, nullptr), authNotifierProvider());
-    AppConfig::setInstance(nullptr);
+    build();
+    QQmlEngine engine;
+    QQmlEngine other;
+    QmlSingletons::handOver(&engine, m_notifier);
+    QCOMPARE(AuthNotifier::create(&engine, &engine), m_notifier);
+    QCOMPARE(QQmlEngine::objectOwnership(m_notifier), QQmlEngine::CppOwnership);
+    // An engine nobody handed a notifier gets none rather than a copy.
+    QCOMPARE(AuthNotifier::create(&other, &other), nullptr);
 }
 
 QTEST_GUILESS_MAIN(AuthNotifierTest)

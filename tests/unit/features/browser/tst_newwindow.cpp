@@ -21,15 +21,11 @@ private Q_SLOTS:
     void init()
     {
         m_tabs = new TabListNotifier(this);
-        TabListNotifier::setInstance(m_tabs);
         m_bar = new MessageBar(this);
-        MessageBar::setInstance(m_bar);
     }
 
     void cleanup()
     {
-        TabListNotifier::setInstance(nullptr);
-        MessageBar::setInstance(nullptr);
         delete m_tabs;
         delete m_bar;
     }
@@ -69,7 +65,7 @@ private Q_SLOTS:
     // one tab; a new page starts unmarked.
     void shellOpensOnlyGestureTabs()
     {
-        BrowserShellController shell;
+        BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
         const QString page = m_tabs->activeTabId();
         shell.loadStarted(page, QUrl(u"http://127.0.0.1/popups.html"_qs));
         int published = 0;
@@ -111,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QString, reported);
         QFETCH(QString, offered);
         BrowserShellController::forgetPopupSites();
-        BrowserShellController shell;
+        BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
         const QString page = m_tabs->activeTabId();
         shell.loadStarted(page, QUrl(u"http://127.0.0.1:8080/popups.html"_qs));
         QSignalSpy offerChanged(&shell, &BrowserShellController::blockedPopupChanged);
@@ -136,7 +132,7 @@ private Q_SLOTS:
         const QString page = m_tabs->activeTabId();
         const QUrl site(u"http://127.0.0.1:8080/popups.html"_qs);
         {
-            BrowserShellController shell;
+            BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
             shell.loadStarted(page, site);
             QVERIFY(!shell.popupsAllowed(site));
             shell.popupBlocked(page, u"http://127.0.0.1:8080/ad.html"_qs);
@@ -149,7 +145,7 @@ private Q_SLOTS:
             QCOMPARE(m_tabs->count(), 2); // the refused one opened too
         }
         m_tabs->selectTab(page);
-        BrowserShellController later;
+        BrowserShellController later({.tabs = m_tabs, .messages = m_bar});
         QVERIFY(later.popupsAllowed(QUrl(u"http://127.0.0.1:8080/other/page.html?x=1"_qs)));
         QVERIFY(!later.popupsAllowed(QUrl(u"http://127.0.0.1:8081/popups.html"_qs)));
         QVERIFY(!later.popupsAllowed(QUrl(u"https://127.0.0.1:8080/popups.html"_qs)));
@@ -169,7 +165,7 @@ private Q_SLOTS:
     // the scheme rule still holds there.
     void backgroundTabKeepsTheActiveTab()
     {
-        BrowserShellController shell;
+        BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
         const QString page = m_tabs->activeTabId();
         QVERIFY(shell.newWindowRequested(page, QUrl(u"http://127.0.0.1/later.html"_qs), true, true));
         QCOMPARE(m_tabs->count(), 2);
@@ -201,7 +197,7 @@ private Q_SLOTS:
         QFETCH(bool, succeeded);
         QFETCH(bool, certificateError);
         QFETCH(bool, secure);
-        BrowserShellController shell;
+        BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
         WebViewController controller;
         const QString id = m_tabs->activeTabId();
         shell.loadStopped(id, QUrl(u"https://earlier.example/"_qs), &controller, true, false);
@@ -231,7 +227,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(bool, loadable);
-        BrowserShellController shell;
+        BrowserShellController shell({.tabs = m_tabs, .messages = m_bar});
         const QString before = m_tabs->activeTab().url();
         shell.navigateToUrl(typed);
         QCOMPARE(m_bar->isVisible(), !loadable);

@@ -311,9 +311,7 @@ private Q_SLOTS:
                                : profile == u"default"_s ? AppConfig::defaultProfileDir()
                                                          : QString();
         config.load(folder);
-        AppConfig::setInstance(profile.isEmpty() ? nullptr : &config);
-        const QString directory = DownloadManager::defaultDirectory();
-        AppConfig::setInstance(nullptr);
+        const QString directory = DownloadManager::defaultDirectory(profile.isEmpty() ? nullptr : &config);
         QCOMPARE(directory, users ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
                                   : QDir(folder).filePath(u"Downloads"_s));
     }

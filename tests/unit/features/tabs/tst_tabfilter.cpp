@@ -1,7 +1,9 @@
+#include "QmlSingletons.h"
 #include "TabFilterModel.h"
 #include "TabListNotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,8 +56,8 @@ private Q_SLOTS:
 
         QTest::newRow("empty query matches all") << QString() << u"x"_qs << u"y"_qs << true;
         QTest::newRow("upper-case query, lower-case title") << u"ALPHA"_qs << u"alpha page"_qs << u"u"_qs << true;
-        QTest::newRow("lower-case query, upper-case address") << u"example"_qs << u"t"_qs << u"https://EXAMPLE.org"_qs
-                                                               << true;
+        QTest::newRow("lower-case query, upper-case address")
+            << u"example"_qs << u"t"_qs << u"https://EXAMPLE.org"_qs << true;
         QTest::newRow("lone space, title with space") << u" "_qs << u"Two Words"_qs << u"http://d.test/"_qs << true;
         QTest::newRow("lone space, nothing with space") << u" "_qs << u"Beta"_qs << u"http://b.test/"_qs << false;
         QTest::newRow("untrimmed query") << u" beta"_qs << u"Beta"_qs << u"http://b.test/"_qs << false;
@@ -77,7 +79,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("titles");
 
-        QTest::newRow("empty") << QString() << QStringList{u"Alpha Page"_qs, u"Beta"_qs, u"New Tab"_qs, u"Two Words"_qs};
+        QTest::newRow("empty") << QString()
+                               << QStringList{u"Alpha Page"_qs, u"Beta"_qs, u"New Tab"_qs, u"Two Words"_qs};
         QTest::newRow("space") << u" "_qs << QStringList{u"Alpha Page"_qs, u"New Tab"_qs, u"Two Words"_qs};
         QTest::newRow("address") << u"ABOUT:"_qs << QStringList{u"New Tab"_qs};
         QTest::newRow("none") << u"zzz"_qs << QStringList{};
@@ -130,14 +133,17 @@ private Q_SLOTS:
         QCOMPARE(model.count(), tabs.count());
     }
 
-    void filtersTheSharedListByDefault()
+    void filtersTheListHandedToItsEngine()
     {
         TabListNotifier tabs(nullptr);
-        TabListNotifier::setInstance(&tabs);
+        QQmlEngine engine;
+        QmlSingletons::handOver(&engine, &tabs);
+        // As QML makes it: in one of the engine's contexts, then begun.
         TabFilterModel model;
+        QQmlEngine::setContextForObject(&model, engine.rootContext());
+        model.classBegin();
         QCOMPARE(model.sourceModel(), &tabs);
         QCOMPARE(model.count(), 1);
-        TabListNotifier::setInstance(nullptr);
     }
 };
 
