@@ -59,6 +59,7 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_ConfigPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_TabsPlugin)
+Q_IMPORT_QML_PLUGIN(Nuvrela_WebPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_VpnPlugin)
 Q_IMPORT_QML_PLUGIN(Nuvrela_SettingsPlugin)
@@ -164,7 +165,7 @@ QFuture<void> AppServices::shutdown()
     m_rootComponent.reset();
     WebProfileHolder *holder = nullptr;
     if (m_engine) {
-        const int type = qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder");
+        const int type = qmlTypeId("Nuvrela.Web", 1, 0, "WebProfileHolder");
         if (type >= 0)
             holder = m_engine->singletonInstance<WebProfileHolder *>(type);
     }

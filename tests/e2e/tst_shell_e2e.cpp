@@ -108,7 +108,7 @@ private Q_SLOTS:
         // and the tab page's component are ready for the first page.
         QQmlEngine *engine = m_app.services().engine();
         auto *holder =
-            engine->singletonInstance<WebProfileHolder *>(qmlTypeId("Nuvrela.Browser", 1, 0, "WebProfileHolder"));
+            engine->singletonInstance<WebProfileHolder *>(qmlTypeId("Nuvrela.Web", 1, 0, "WebProfileHolder"));
         QVERIFY(holder);
         QTRY_VERIFY_WITH_TIMEOUT(holder->currentProfile(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(

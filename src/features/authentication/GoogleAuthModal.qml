@@ -202,7 +202,7 @@ Item {
                 Loader {
                     id: viewLoader
                     anchors.fill: parent
-                    Component.onCompleted: setSource(Qt.resolvedUrl("web/GoogleAuthWebView.qml"),
+                    Component.onCompleted: setSource("qrc:/qt/qml/Nuvrela/Web/qml/GoogleAuthWebView.qml",
                                                      { authUrl: root.authUrl, modalState: modalState })
                 }
             }

@@ -53,7 +53,7 @@ AccountPage {
         interval: 1500
         running: root.visible && root.engineWarmup === null
         onTriggered: {
-            const warmup = Qt.createComponent(Qt.resolvedUrl("web/GoogleAuthWarmup.qml"));
+            const warmup = Qt.createComponent("qrc:/qt/qml/Nuvrela/Web/qml/GoogleAuthWarmup.qml");
             root.engineWarmup = warmup.createObject(root);
         }
     }

@@ -795,7 +795,7 @@ void BrowserShellController::pageTitleChanged(const QString &tabId, WebViewContr
 
 QUrl BrowserShellController::webPageComponentUrl() const
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/Browser/web/WebPage.qml"));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/Web/qml/WebPage.qml"));
 }
 
 void BrowserShellController::saveHistory(const QString &title, const QString &url)

@@ -8,6 +8,7 @@ import Nuvrela.Platform
 import Nuvrela.Vpn
 import Nuvrela.Settings
 import Nuvrela.Panels
+import Nuvrela.Web
 
 // The main screen: tab strip and window buttons, toolbar, bookmarks bar and
 // the content area with one page per tab.
@@ -158,7 +159,7 @@ Rectangle {
         }
         objectName: "downloadFetcher"
         active: false
-        source: active ? "qrc:/qt/qml/Nuvrela/Browser/web/DownloadFetcher.qml" : ""
+        source: active ? "qrc:/qt/qml/Nuvrela/Web/qml/DownloadFetcher.qml" : ""
         onLoaded: {
             for (const url of waiting)
                 item.fetch(url);

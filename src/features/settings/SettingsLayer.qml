@@ -41,7 +41,7 @@ Item {
         cleaner.profile = profile;
         cleaner.pageUrls = openPageUrls ? openPageUrls() : [];
         if (profile && !eraser.item)
-            eraser.setSource("qrc:/qt/qml/Nuvrela/Settings/web/SiteDataEraser.qml", { profile: profile });
+            eraser.setSource("qrc:/qt/qml/Nuvrela/Web/qml/SiteDataEraser.qml", { profile: profile });
         cleaner.siteDataEraser = eraser.item;
         cleaner.clear();
     }

@@ -1,6 +1,6 @@
 import QtQml
 import QtWebEngine
-import Nuvrela.Panels
+import Nuvrela.Web
 
 // The signed-in account's persistent browsing profile. Made by
 // WebProfileHolder on first use, with its storage and cache in the account's

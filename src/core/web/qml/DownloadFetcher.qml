@@ -1,7 +1,6 @@
 import QtQuick
 import QtWebEngine
-import Nuvrela.Browser
-import Nuvrela.Panels
+import Nuvrela.Web
 
 // Fetches addresses as downloads for the browser itself (a retry, the
 // downloads of a site the user has just allowed), one after the other, in a

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Dialogs
 import QtWebEngine
 import Nuvrela.Browser
-import Nuvrela.Panels
 import Nuvrela.Platform
 import Nuvrela.Theme
+import Nuvrela.Web
 
 // Answers what the engine asks of the browser for one tab's view: the page's
 // dialogs (alert, confirm, prompt, leaving the page), the file and colour

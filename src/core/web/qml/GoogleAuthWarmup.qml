@@ -1,5 +1,5 @@
 import QtQml
-import Nuvrela.Browser
+import Nuvrela.Web
 
 // Starts the web engine for the Google sign-in window while the login screen
 // waits for the user: the engine's module, the window's private profile and
@@ -15,7 +15,7 @@ QtObject {
 
     Component.onCompleted: {
         WebProfileHolder.signInProfile();
-        root.modal = Qt.createComponent(Qt.resolvedUrl("../GoogleAuthModal.qml"), Component.Asynchronous);
+        root.modal = Qt.createComponent("qrc:/qt/qml/Nuvrela/Authentication/GoogleAuthModal.qml", Component.Asynchronous);
         root.view = Qt.createComponent(Qt.resolvedUrl("GoogleAuthWebView.qml"), Component.Asynchronous);
     }
 }

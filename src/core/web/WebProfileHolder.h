@@ -16,8 +16,8 @@ namespace nuvrela {
 // settings' clearing share, and the private profile of the Google sign-in
 // window, which keeps nothing on disk (nobody is signed in yet, so nothing
 // it sees may land in an account's storage or in the next person's).
-// Profiles are web engine objects described in web/BrowsingProfile.qml and
-// web/SignInProfile.qml and made on first use, so nothing here links the
+// Profiles are web engine objects described in qml/BrowsingProfile.qml and
+// qml/SignInProfile.qml and made on first use, so nothing here links the
 // engine and nothing loads it before a page needs it.
 class WebProfileHolder : public QObject
 {

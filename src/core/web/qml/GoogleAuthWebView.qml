@@ -1,7 +1,7 @@
 import QtQuick
 import QtWebEngine
-import Nuvrela.Browser
 import Nuvrela.Authentication
+import Nuvrela.Web
 
 // The Google sign-in window's web view. Loaded by URL, outside the module's
 // type list, so the web engine's module loads only when the window opens.

@@ -45,12 +45,12 @@ WebProfileHolder *WebProfileHolder::create(QQmlEngine *engine, QJSEngine *)
 
 const char *WebProfileHolder::profileSourceUrl()
 {
-    return "qrc:/qt/qml/Nuvrela/Browser/web/BrowsingProfile.qml";
+    return "qrc:/qt/qml/Nuvrela/Web/qml/BrowsingProfile.qml";
 }
 
 const char *WebProfileHolder::signInProfileSourceUrl()
 {
-    return "qrc:/qt/qml/Nuvrela/Browser/web/SignInProfile.qml";
+    return "qrc:/qt/qml/Nuvrela/Web/qml/SignInProfile.qml";
 }
 
 void WebProfileHolder::useStorage(const QString &storagePath, const QString &cachePath)

@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Window
 import QtWebEngine
-import Nuvrela.Tabs
 import Nuvrela.Browser
 import Nuvrela.Config
-import Nuvrela.Panels
+import Nuvrela.Web
 
 // A tab's web view. Loaded by URL from TabPage, outside the module's type
 // list, so the web engine's module loads only when the first page needs it.
