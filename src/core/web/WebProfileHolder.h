@@ -76,7 +76,7 @@ public:
     void release();
 
     // Where the profile's description lives (a plain resource, not a module
-    // type, so importing Nuvrela.Browser never loads the engine).
+    // type, so importing Nuvrela.Web never loads the engine).
     static const char *profileSourceUrl();
     static const char *signInProfileSourceUrl();
 
