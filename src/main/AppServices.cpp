@@ -1,6 +1,7 @@
 #include "AppServices.h"
 
 #include "AccountSpace.h"
+#include "AmbientActivity.h"
 #include "AmbientClock.h"
 #include "ApiClient.h"
 #include "AppConfig.h"
@@ -21,6 +22,7 @@
 #include "QuietLogging.h"
 #include "SessionKeeper.h"
 #include "SignInGate.h"
+#include "SitePermissions.h"
 #include "StartAddresses.h"
 #include "StartupException.h"
 #include "SupabaseAuthClient.h"
@@ -281,8 +283,12 @@ QFuture<void> AppServices::start(const StartupOptions &options)
         QString error;
         if (!m_window->initialize(&error))
             throw StartupException({QStringLiteral("window control"), error});
+        m_activity = std::make_unique<AmbientActivity>(nullptr);
+        m_activity->followApplication();
+        m_clock = std::make_unique<AmbientClock>(m_activity.get());
         // The ornaments take a slower pace on a renderer that draws on the CPU.
-        AmbientClock::instance()->followRenderer(m_window->window());
+        m_clock->followRenderer(m_window->window());
+        m_firstPaint = std::make_unique<FirstPaint>(nullptr);
 
         // Step 3: the options are applied now; the window is shown once the
         // root is in it, so that its first frame is the first screen rather
@@ -378,6 +384,7 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
     connect(m_accounts.get(), &AccountSpace::opened, m_downloads.get(), &DownloadManager::removeLeftPlaceholders);
     m_folders =
         std::make_unique<FileChooserFolders>(FileChooserFolders::homeFolder(), m_downloads->downloadDirectory());
+    m_permissions = std::make_unique<SitePermissions>(nullptr);
     runRoot();
     m_window->showAndFocus();
 }
@@ -445,7 +452,7 @@ void AppServices::runRoot()
     QQmlComponent &component = *m_rootComponent;
     // The first screen comes without its costly decorations; they join in
     // the next frame.
-    FirstPaint::instance()->waitForFrame(m_window->window());
+    m_firstPaint->waitForFrame(m_window->window());
     handOverToQml();
     QObject *object = component.beginCreate(m_engine->rootContext());
     auto *root = qobject_cast<QQuickItem *>(object);
@@ -476,6 +483,9 @@ void AppServices::handOverToQml()
     QmlSingletons::handOver(engine, m_config.get());
     QmlSingletons::handOver(engine, m_messages.get());
     QmlSingletons::handOver(engine, m_window.get());
+    QmlSingletons::handOver(engine, m_activity.get());
+    QmlSingletons::handOver(engine, m_clock.get());
+    QmlSingletons::handOver(engine, m_firstPaint.get());
     QmlSingletons::handOver(engine, m_authClient.get());
     QmlSingletons::handOver(engine, m_api.get());
     QmlSingletons::handOver(engine, m_auth.get());
@@ -485,6 +495,7 @@ void AppServices::handOverToQml()
     QmlSingletons::handOver(engine, m_session.get());
     QmlSingletons::handOver(engine, m_downloads.get());
     QmlSingletons::handOver(engine, m_folders.get());
+    QmlSingletons::handOver(engine, m_permissions.get());
 }
 
 QQuickWindow *AppServices::rootWindow() const

@@ -7,6 +7,7 @@
 #include "MessageBar.h"
 #include "QmlSingletons.h"
 #include "SignInGate.h"
+#include "SitePermissions.h"
 #include "SupabaseAuthClient.h"
 #include "TabListNotifier.h"
 #include "WindowController.h"
@@ -70,6 +71,7 @@ class Setup : public QObject
     std::unique_ptr<nuvrela::TabListNotifier> m_tabs;
     std::unique_ptr<nuvrela::DownloadManager> m_downloads;
     std::unique_ptr<nuvrela::FileChooserFolders> m_folders;
+    std::unique_ptr<nuvrela::SitePermissions> m_permissions;
     nuvrela::test::ChatBackend *m_chat = nullptr;
 
     void createServices()
@@ -97,6 +99,7 @@ class Setup : public QObject
         m_downloads = std::make_unique<DownloadManager>(DownloadManager::defaultDirectory(m_config.get()));
         m_folders =
             std::make_unique<FileChooserFolders>(FileChooserFolders::homeFolder(), m_downloads->downloadDirectory());
+        m_permissions = std::make_unique<SitePermissions>(nullptr);
         qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "TabListEditor",
                                      new test::TabListEditor(m_tabs.get(), this));
         qmlRegisterSingletonInstance("Nuvrela.TestSupport", 1, 0, "ChatBackend", m_chat);
@@ -121,6 +124,7 @@ public Q_SLOTS:
         QmlSingletons::handOver(engine, m_tabs.get());
         QmlSingletons::handOver(engine, m_downloads.get());
         QmlSingletons::handOver(engine, m_folders.get());
+        QmlSingletons::handOver(engine, m_permissions.get());
     }
 };
 

@@ -32,6 +32,23 @@ template <typename T> T *take(QQmlEngine *engine)
     return object;
 }
 
+// The T handed to `engine`; an engine nobody handed one (a view test, a
+// benchmark's own engine) gets one `make()` builds, kept by the engine and
+// handed to it for the next reader. Only for objects whose default is right
+// outside the browser.
+template <typename T, typename Make> T *takeOrMake(QQmlEngine *engine, Make make)
+{
+    if (T *object = take<T>(engine))
+        return object;
+    if (!engine)
+        return nullptr;
+    T *object = make();
+    object->setParent(engine);
+    handOver(engine, object);
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
 // For an object that QML created: the T handed to the engine that made it.
 template <typename T> T *of(const QObject *qmlCreated)
 {

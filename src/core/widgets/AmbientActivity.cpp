@@ -1,4 +1,5 @@
 #include "AmbientActivity.h"
+#include "QmlSingletons.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,27 +19,28 @@ AmbientActivity::AmbientActivity(QObject *parent)
     m_idleTimer.start(m_restDelay);
 }
 
-AmbientActivity *AmbientActivity::instance()
+void AmbientActivity::followApplication()
 {
-    // Lives on the GUI thread as long as the application object does.
-    static AmbientActivity *activity = [] {
-        auto *a = new AmbientActivity(QCoreApplication::instance());
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->installEventFilter(a);
-        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            connect(gui, &QGuiApplication::applicationStateChanged, a,
-                    [a](Qt::ApplicationState state) { a->setFocused(state == Qt::ApplicationActive); });
-        }
-        return a;
-    }();
-    return activity;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { setFocused(state == Qt::ApplicationActive); });
+    }
 }
 
-AmbientActivity *AmbientActivity::create(QQmlEngine *, QJSEngine *)
+AmbientActivity *AmbientActivity::of(QQmlEngine *engine)
 {
-    AmbientActivity *activity = instance();
-    QQmlEngine::setObjectOwnership(activity, QQmlEngine::CppOwnership);
-    return activity;
+    return QmlSingletons::takeOrMake<AmbientActivity>(engine, [] {
+        auto *activity = new AmbientActivity(nullptr);
+        activity->followApplication();
+        return activity;
+    });
+}
+
+AmbientActivity *AmbientActivity::create(QQmlEngine *engine, QJSEngine *)
+{
+    return of(engine);
 }
 
 void AmbientActivity::setRestDelay(int ms)

@@ -31,14 +31,18 @@ class AmbientActivity : public QObject
 public:
     static constexpr int kRestDelayMs = 20000;
 
-    // The application's instance; it filters the application's events from
-    // its creation on.
-    static AmbientActivity *instance();
-    static AmbientActivity *create(QQmlEngine *, QJSEngine *);
+    // The rule AppServices handed to the QML engine (an engine without one
+    // gets its own, following the application).
+    static AmbientActivity *create(QQmlEngine *engine, QJSEngine *);
+    static AmbientActivity *of(QQmlEngine *engine);
 
-    // A separate rule that nothing feeds but its caller. (Not default
-    // constructible, so that QML takes the application's from `create`.)
+    // A separate rule that nothing feeds but its caller until it follows
+    // the application. (Not default constructible, so that QML takes the
+    // one handed over from `create`.)
     explicit AmbientActivity(QObject *parent);
+
+    // Filters the application's events and follows its focus from now on.
+    void followApplication();
 
     bool isResting() const { return m_resting; }
     bool isFocused() const { return m_focused; }

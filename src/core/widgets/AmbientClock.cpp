@@ -1,4 +1,5 @@
 #include "AmbientClock.h"
+#include "QmlSingletons.h"
 
 #include "AmbientActivity.h"
 
@@ -27,11 +28,10 @@ AmbientClock::AmbientClock(AmbientActivity *activity, QObject *parent)
     }
 }
 
-AmbientClock *AmbientClock::instance()
+AmbientClock *AmbientClock::of(QQmlEngine *engine)
 {
-    // Lives on the GUI thread as long as the application object does.
-    static AmbientClock *clock = new AmbientClock(AmbientActivity::instance(), QCoreApplication::instance());
-    return clock;
+    return QmlSingletons::takeOrMake<AmbientClock>(engine,
+                                                   [engine] { return new AmbientClock(AmbientActivity::of(engine)); });
 }
 
 void AmbientClock::subscribe(const QObject *listener, Kind kind)
@@ -179,21 +179,36 @@ AmbientTicker::AmbientTicker(QObject *parent)
     : QObject(parent)
 {}
 
+AmbientTicker::AmbientTicker(AmbientClock *clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
+
 AmbientTicker::~AmbientTicker()
 {
-    if (m_running)
-        AmbientClock::instance()->unsubscribe(this);
+    if (m_running && m_clock)
+        m_clock->unsubscribe(this);
+}
+
+void AmbientTicker::classBegin()
+{
+    if (!m_clock)
+        m_clock = AmbientClock::of(qmlEngine(this));
 }
 
 double AmbientTicker::timeBase() const
 {
-    AmbientClock *clock = AmbientClock::instance();
+    AmbientClock *clock = m_clock;
+    if (!clock)
+        return 0;
     return m_ornament ? clock->ornamentTime() : double(clock->now());
 }
 
 void AmbientTicker::start()
 {
-    AmbientClock *clock = AmbientClock::instance();
+    AmbientClock *clock = m_clock;
+    if (!clock)
+        return;
     m_connection = connect(clock, &AmbientClock::ticked, this, &AmbientTicker::onTicked);
     clock->subscribe(this, m_ornament ? AmbientClock::Kind::Ornament : AmbientClock::Kind::Work);
     m_last = timeBase();
@@ -202,7 +217,8 @@ void AmbientTicker::start()
 void AmbientTicker::stop()
 {
     disconnect(m_connection);
-    AmbientClock::instance()->unsubscribe(this);
+    if (m_clock)
+        m_clock->unsubscribe(this);
 }
 
 void AmbientTicker::setRunning(bool running)
@@ -245,6 +261,18 @@ AmbientTimer::AmbientTimer(QObject *parent)
     m_timer.setInterval(1000);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &AmbientTimer::onTimeout);
+}
+
+AmbientTimer::AmbientTimer(AmbientClock *clock, QObject *parent)
+    : AmbientTimer(parent)
+{
+    m_clock = clock;
+}
+
+void AmbientTimer::classBegin()
+{
+    if (!m_clock)
+        m_clock = AmbientClock::of(qmlEngine(this));
 }
 
 void AmbientTimer::setInterval(int ms)
@@ -295,12 +323,16 @@ void AmbientTimer::onTimeout()
         Q_EMIT runningChanged();
     }
     const quint64 run = m_run;
-    AmbientClock::instance()->alignWithFrames(this, [this, run] {
+    auto trigger = [this, run] {
         // Stopped or restarted meanwhile: this trigger belongs to a run
         // that is over.
         if (run == m_run)
             Q_EMIT triggered();
-    });
+    };
+    if (m_clock)
+        m_clock->alignWithFrames(this, trigger);
+    else
+        trigger();
 }
 
 } // namespace nuvrela

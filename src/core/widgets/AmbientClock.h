@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QQmlEngine;
 class QQuickWindow;
 
 namespace nuvrela {
@@ -48,10 +50,11 @@ public:
     static constexpr double kStepMs = 1000.0 / 60.0;
     static constexpr int kEaseMs = 1200;
 
-    // The application's clock, following the application's activity.
-    static AmbientClock *instance();
-    // A clock of its own, following `activity`.
+    // A clock following `activity`.
     explicit AmbientClock(AmbientActivity *activity, QObject *parent = nullptr);
+    // The clock AppServices handed to `engine` (an engine without one gets
+    // its own, following that engine's activity).
+    static AmbientClock *of(QQmlEngine *engine);
 
     // Ticks are sent while work listens, or ornaments listen and are not
     // yet at rest.
@@ -118,17 +121,23 @@ private:
 // animation at the display's rate. An `ornament` ticker's time follows the
 // ornaments' pace and stands still while they rest; set it false for motion
 // that shows work (a spinner), which goes on at the clock's time.
-class AmbientTicker : public QObject
+class AmbientTicker : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(bool ornament READ isOrnament WRITE setOrnament NOTIFY ornamentChanged)
     Q_PROPERTY(double elapsed READ elapsed NOTIFY elapsedChanged)
 
 public:
+    // Made by QML, it follows the clock handed to its engine.
     explicit AmbientTicker(QObject *parent = nullptr);
+    explicit AmbientTicker(AmbientClock *clock, QObject *parent = nullptr);
     ~AmbientTicker() override;
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool isRunning() const { return m_running; }
     void setRunning(bool running);
@@ -147,6 +156,7 @@ private:
     double timeBase() const;
     void onTicked();
 
+    QPointer<AmbientClock> m_clock;
     bool m_running = false;
     bool m_ornament = true;
     double m_elapsed = 0;
@@ -159,16 +169,23 @@ private:
 // `triggered` is held back to the ambient clock's next tick
 // (AmbientClock::alignWithFrames), so the change is drawn in a frame that is
 // drawn anyway. Held back at most one tick of the clock.
-class AmbientTimer : public QObject
+class AmbientTimer : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(bool repeat READ repeats WRITE setRepeat NOTIFY repeatChanged)
 
 public:
+    // Made by QML, it follows the clock handed to its engine; without a
+    // clock each trigger comes at once.
     explicit AmbientTimer(QObject *parent = nullptr);
+    explicit AmbientTimer(AmbientClock *clock, QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     int interval() const { return m_timer.interval(); }
     void setInterval(int ms);
@@ -191,6 +208,7 @@ Q_SIGNALS:
 private:
     void onTimeout();
 
+    QPointer<AmbientClock> m_clock;
     QTimer m_timer;
     bool m_running = false;
     // Counts starts, so a trigger held back from an earlier run is dropped.

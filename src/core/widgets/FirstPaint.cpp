@@ -1,4 +1,5 @@
 #include "FirstPaint.h"
+#include "QmlSingletons.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -6,23 +7,13 @@
 
 namespace nuvrela {
 
-FirstPaint *FirstPaint::instance()
-{
-    // Lives on the GUI thread as long as the application object does.
-    static FirstPaint *paint = [] {
-        auto *p = new FirstPaint;
-        if (QCoreApplication::instance())
-            p->setParent(QCoreApplication::instance());
-        return p;
-    }();
-    return paint;
-}
+FirstPaint::FirstPaint(QObject *parent)
+    : QObject(parent)
+{}
 
-FirstPaint *FirstPaint::create(QQmlEngine *, QJSEngine *)
+FirstPaint *FirstPaint::create(QQmlEngine *engine, QJSEngine *)
 {
-    FirstPaint *paint = instance();
-    QQmlEngine::setObjectOwnership(paint, QQmlEngine::CppOwnership);
-    return paint;
+    return QmlSingletons::takeOrMake<FirstPaint>(engine, [] { return new FirstPaint(nullptr); });
 }
 
 void FirstPaint::waitForFrame(QQuickWindow *window)

@@ -25,8 +25,13 @@ class FirstPaint : public QObject
     Q_PROPERTY(bool done READ isDone NOTIFY doneChanged)
 
 public:
-    static FirstPaint *instance();
-    static FirstPaint *create(QQmlEngine *, QJSEngine *);
+    // No default argument: QML would otherwise build its own instead of
+    // asking create() for the one AppServices owns.
+    explicit FirstPaint(QObject *parent);
+
+    // The one handed to the QML engine; an engine without one gets its own,
+    // which waits for nothing.
+    static FirstPaint *create(QQmlEngine *engine, QJSEngine *);
 
     bool isDone() const { return m_done; }
 
@@ -38,7 +43,6 @@ Q_SIGNALS:
     void doneChanged();
 
 private:
-    FirstPaint() = default;
     void setDone(bool done);
 
     bool m_done = true;

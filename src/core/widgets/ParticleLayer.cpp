@@ -2,6 +2,7 @@
 
 #include "AmbientClock.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
@@ -102,8 +103,8 @@ ParticleLayer::~ParticleLayer()
 {
     if (m_window)
         m_window->removeEventFilter(this);
-    if (m_running)
-        AmbientClock::instance()->unsubscribe(this);
+    if (m_running && m_clock)
+        m_clock->unsubscribe(this);
 }
 
 void ParticleLayer::setParticleCount(int count)
@@ -117,6 +118,7 @@ void ParticleLayer::setParticleCount(int count)
 void ParticleLayer::componentComplete()
 {
     QQuickItem::componentComplete();
+    m_clock = AmbientClock::of(qmlEngine(this));
     m_field = std::make_unique<ParticleField>(m_particleCount);
     watchWindow(window());
     updateRunning();
@@ -176,14 +178,14 @@ void ParticleLayer::updateRunning()
         m_running = running;
         // Frames are asked for at the ambient clock's pace, in step with the
         // other ornaments, and only while the field is seen to move.
-        AmbientClock *clock = AmbientClock::instance();
-        if (running) {
+        AmbientClock *clock = m_clock;
+        if (clock && running) {
             m_tickConnection = connect(clock, &AmbientClock::ticked, this, [this, clock] {
                 if (clock->ornamentTime() != m_lastStep)
                     update();
             });
             clock->subscribe(this);
-        } else {
+        } else if (clock) {
             disconnect(m_tickConnection);
             clock->unsubscribe(this);
             m_lastStep = -1;
@@ -224,7 +226,7 @@ QSGNode *ParticleLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     // the clock's slower pace takes as many steps as fit in the ornaments'
     // time since the last one, so the field drifts at the same speed at any
     // frame rate, and slows with the ornaments as they come to rest.
-    const double now = AmbientClock::instance()->ornamentTime();
+    const double now = m_clock ? m_clock->ornamentTime() : 0;
     int steps = 1;
     if (m_lastStep >= 0)
         steps = AmbientClock::takeSteps(now - m_lastStep, &m_stepCarry);

@@ -10,6 +10,8 @@
 
 namespace nuvrela {
 
+class AmbientClock;
+
 // The moving layer of the particle backdrop: dots and the faint lines between
 // close ones, drawn as scene-graph geometry. It asks for a frame on every tick
 // of the ambient clock and each painted frame advances the field by the
@@ -65,6 +67,8 @@ private:
     void watchWindow(QQuickWindow *window);
     void updateRunning();
 
+    // The clock handed to the engine that made the layer.
+    QPointer<AmbientClock> m_clock;
     int m_particleCount = 0;
     std::unique_ptr<ParticleField> m_field;
     ParticleFrame m_frame;

@@ -1,4 +1,5 @@
 #include "SitePermissions.h"
+#include "QmlSingletons.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -32,19 +33,9 @@ SitePermissions::SitePermissions(QObject *parent)
     : QObject(parent)
 {}
 
-SitePermissions *SitePermissions::instance()
+SitePermissions *SitePermissions::create(QQmlEngine *engine, QJSEngine *)
 {
-    static QPointer<SitePermissions> permissions;
-    if (!permissions)
-        permissions = new SitePermissions(qApp);
-    return permissions;
-}
-
-SitePermissions *SitePermissions::create(QQmlEngine *, QJSEngine *)
-{
-    SitePermissions *permissions = instance();
-    QQmlEngine::setObjectOwnership(permissions, QQmlEngine::CppOwnership);
-    return permissions;
+    return QmlSingletons::take<SitePermissions>(engine);
 }
 
 QString SitePermissions::siteOf(const QUrl &origin)

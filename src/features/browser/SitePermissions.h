@@ -50,8 +50,8 @@ public:
     // instead of asking create() for the shared one.
     explicit SitePermissions(QObject *parent);
 
-    static SitePermissions *instance();
-    static SitePermissions *create(QQmlEngine *, QJSEngine *);
+    // The answers AppServices handed to the QML engine.
+    static SitePermissions *create(QQmlEngine *engine, QJSEngine *);
 
     // The site as the user knows it: "host:port", or the host alone on the
     // scheme's own port. Empty for an origin without a host.

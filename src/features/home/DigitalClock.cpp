@@ -3,6 +3,8 @@
 #include "AmbientClock.h"
 #include "ClockGreeting.h"
 
+#include <QQmlEngine>
+
 namespace nuvrela {
 
 DigitalClock::DigitalClock(QObject *parent)
@@ -15,11 +17,20 @@ DigitalClock::DigitalClock(QObject *parent)
     // milliseconds later, rather than drawing a frame of its own.
     m_timer.setInterval(tickIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        AmbientClock::instance()->alignWithFrames(this, [this] {
+        auto tick = [this] {
             if (m_active)
                 read();
-        });
+        };
+        if (m_clock)
+            m_clock->alignWithFrames(this, tick);
+        else
+            tick();
     });
+}
+
+void DigitalClock::classBegin()
+{
+    m_clock = AmbientClock::of(qmlEngine(this));
 }
 
 void DigitalClock::setSource(Source source)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "AmbientClock.h"
+
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,9 +17,10 @@ namespace nuvrela {
 // local clock once a second while the clock is active. An inactive clock (its
 // page hidden, its window minimised) keeps no timer and reads the clock again
 // as soon as it becomes active.
-class DigitalClock : public QObject
+class DigitalClock : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(bool ticking READ isTicking NOTIFY activeChanged)
@@ -30,7 +35,12 @@ public:
 
     static constexpr int tickIntervalMs = 1000;
 
+    // Made by QML, its ticks follow the ambient clock handed to its engine;
+    // without one they come at the timer's own pace.
     explicit DigitalClock(QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     // Where the time comes from; the local clock unless a test says otherwise.
     void setSource(Source source);
@@ -51,6 +61,7 @@ Q_SIGNALS:
 private:
     void read();
 
+    QPointer<AmbientClock> m_clock;
     Source m_source;
     QDateTime m_now;
     QTimer m_timer;

@@ -445,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(indicator);
         QTRY_COMPARE(indicator->isVisible(), !inUse.isEmpty());
         if (!inUse.isEmpty()) {
-            const QVariantMap use = SitePermissions::instance()->usage().value(id).toMap();
+            const QVariantMap use = m_app.services().permissions()->usage().value(id).toMap();
             QCOMPARE(use.value(u"kinds"_qs).toStringList(), inUse);
             if (kind == u"camera"_qs)
                 m_app.screenshot(u"pages-permission-in-use"_qs);
@@ -466,7 +466,7 @@ private Q_SLOTS:
     void resetFromIndicator()
     {
         freshTab();
-        SitePermissions::instance()->resetSite(site());
+        m_app.services().permissions()->resetSite(site());
         m_pages.setPage(u"/ask-reset.html"_qs,
                         fullPage("Permissions", "<button class=full onclick='ask()'>Ask</button>",
                                  "<script>" + permissionScript("camera") + "</script>"));
@@ -489,7 +489,7 @@ private Q_SLOTS:
         m_app.screenshot(u"pages-permission-reset"_qs);
         click(reset);
         QTRY_VERIFY(!indicator->isVisible());
-        QCOMPARE(SitePermissions::instance()->answerFor(m_pages.url(u"/"_qs), SitePermissions::Kind::Camera),
+        QCOMPARE(m_app.services().permissions()->answerFor(m_pages.url(u"/"_qs), SitePermissions::Kind::Camera),
                  SitePermissions::Answer::Ask);
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"Permissions"_qs, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_app.tab(id).isLoading(), 20000);

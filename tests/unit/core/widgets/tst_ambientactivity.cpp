@@ -34,10 +34,19 @@ class TestAmbientActivity : public QObject
 {
     Q_OBJECT
 
+    // Follows the application, as the one AppServices owns does.
+    std::unique_ptr<AmbientActivity> m_activity;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_activity = std::make_unique<AmbientActivity>(nullptr);
+        m_activity->followApplication();
+    }
+
     void init()
     {
-        AmbientActivity *activity = AmbientActivity::instance();
+        AmbientActivity *activity = m_activity.get();
         activity->setRestDelay(AmbientActivity::kRestDelayMs);
         activity->setFocused(true);
         activity->noteInput();
@@ -68,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(EventMaker, make);
         QFETCH(bool, wakes);
-        AmbientActivity *activity = AmbientActivity::instance();
+        AmbientActivity *activity = m_activity.get();
         activity->setRestDelay(50);
         QTRY_VERIFY_WITH_TIMEOUT(activity->isResting(), 5000);
 

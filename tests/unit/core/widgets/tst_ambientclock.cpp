@@ -1,3 +1,4 @@
+#include "AmbientActivity.h"
 #include "AmbientClock.h"
 
 #include <QSignalSpy>
@@ -66,9 +67,11 @@ private Q_SLOTS:
     // while it runs and carries on from where it stopped.
     void tickerFollowsTheClockOnlyWhileRunning()
     {
-        AmbientClock *clock = AmbientClock::instance();
+        AmbientActivity activity(nullptr);
+        AmbientClock owned(&activity);
+        AmbientClock *clock = &owned;
         QVERIFY(!clock->isRunning());
-        AmbientTicker ticker;
+        AmbientTicker ticker(clock);
         ticker.setRunning(true);
         QVERIFY(clock->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(ticker.elapsed() >= 100, 5000);
@@ -93,13 +96,15 @@ private Q_SLOTS:
     // change whose owner is gone by then is dropped.
     void smallChangesShareTheOrnamentsTicks()
     {
-        AmbientClock *clock = AmbientClock::instance();
+        AmbientActivity activity(nullptr);
+        AmbientClock owned(&activity);
+        AmbientClock *clock = &owned;
         QObject owner;
         int ran = 0;
         clock->alignWithFrames(&owner, [&] { ++ran; });
         QCOMPARE(ran, 1);
 
-        AmbientTicker ornament;
+        AmbientTicker ornament(clock);
         ornament.setRunning(true);
         QVERIFY(clock->isRunning());
         int ranBeforeTick = -1;
@@ -128,8 +133,10 @@ private Q_SLOTS:
     // the timer's own pace when nothing else moves.
     void ambientTimerTriggersWithTheTicks()
     {
-        AmbientClock *clock = AmbientClock::instance();
-        AmbientTimer timer;
+        AmbientActivity activity(nullptr);
+        AmbientClock owned(&activity);
+        AmbientClock *clock = &owned;
+        AmbientTimer timer(clock);
         timer.setInterval(20);
         timer.setRepeat(true);
         int triggers = 0;
@@ -146,7 +153,7 @@ private Q_SLOTS:
         });
         const auto tick = connect(clock, &AmbientClock::ticked, this, [&] { waitingForTick = false; });
 
-        AmbientTicker ornament;
+        AmbientTicker ornament(clock);
         ornament.setRunning(true);
         timer.start();
         QTRY_VERIFY_WITH_TIMEOUT(triggers >= 4, 5000);
@@ -167,9 +174,11 @@ private Q_SLOTS:
 
     void twoListenersShareOneClock()
     {
-        AmbientClock *clock = AmbientClock::instance();
-        AmbientTicker a;
-        AmbientTicker b;
+        AmbientActivity activity(nullptr);
+        AmbientClock owned(&activity);
+        AmbientClock *clock = &owned;
+        AmbientTicker a(clock);
+        AmbientTicker b(clock);
         a.setRunning(true);
         b.setRunning(true);
         a.setRunning(false);
@@ -177,7 +186,7 @@ private Q_SLOTS:
         b.setRunning(false);
         QVERIFY(!clock->isRunning());
         {
-            AmbientTicker dropped;
+            AmbientTicker dropped(clock);
             dropped.setRunning(true);
         }
         QVERIFY2(!clock->isRunning(), "a ticker destroyed while running lets the clock stop");

@@ -1,4 +1,5 @@
 #include "FirstPaint.h"
+#include "QmlSingletons.h"
 
 #include <QFile>
 #include <QQmlComponent>
@@ -47,7 +48,8 @@ private:
                 NuvrelAnimatedLogo { objectName: "logo"; size: 64; x: 20; y: 120 }
                 GlassContainer { width: 160; height: 80; x: 200; y: 120 }
             }
-        )", QUrl(QStringLiteral("qrc:/test/Screen.qml")));
+        )",
+                          QUrl(QStringLiteral("qrc:/test/Screen.qml")));
         auto *root = qobject_cast<QQuickItem *>(component.create());
         if (!root)
             qWarning() << component.errors();
@@ -63,7 +65,10 @@ private Q_SLOTS:
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQuickWindow window;
         window.resize(400, 300);
-        FirstPaint *paint = FirstPaint::instance();
+        // As start-up does: the engine's views follow the one it handed over.
+        FirstPaint owned(nullptr);
+        FirstPaint *paint = &owned;
+        QmlSingletons::handOver(&engine, paint);
         paint->waitForFrame(&window);
         QVERIFY(!paint->isDone());
 
@@ -93,7 +98,8 @@ private Q_SLOTS:
     // Without a window to wait for, and by default, nothing waits.
     void nothingWaitsWithoutAWindow()
     {
-        FirstPaint *paint = FirstPaint::instance();
+        FirstPaint owned(nullptr);
+        FirstPaint *paint = &owned;
         QQuickWindow window;
         paint->waitForFrame(&window);
         QVERIFY(!paint->isDone());
@@ -101,6 +107,12 @@ private Q_SLOTS:
         paint->waitForFrame(nullptr);
         QVERIFY(paint->isDone());
         QCOMPARE(changed.count(), 1);
+        // An engine that nobody handed one (a tool's own) decorates at once,
+        // and keeps asking the same one.
+        QQmlEngine engine;
+        FirstPaint *own = FirstPaint::create(&engine, &engine);
+        QVERIFY(own && own != paint && own->isDone());
+        QCOMPARE(FirstPaint::create(&engine, &engine), own);
     }
 };
 
