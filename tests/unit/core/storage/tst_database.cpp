@@ -545,16 +545,21 @@ void DatabaseTest::searchOfCommonRunsIsExact()
     // records that do not contain the input itself.
     static const QStringList words{u"the"_s, u"then"_s, u"there"_s, u"here"_s, u"her"_s, u"he"_s};
     QRandomGenerator random(7);
-    QList<HistoryItem> items;
     const QDateTime when = berlin(2024, 3, 1, 8, 0);
+    // All handed to the worker at once (it writes them in order); waiting
+    // for each in turn would cost a wait's turn per record.
+    QList<QFuture<HistoryItem>> puts;
     for (int i = 0; i < 3000; ++i) {
         QString title;
         for (int w = 0; w < 4; ++w)
             title += words.at(random.bounded(words.size())) + u' ';
         if (i % 997 == 500)
             title = u"and the the the end of here and there"_s;
-        items.append(await(m_db->putHistoryItem(visit(title, u"https://t.example/"_s + QString::number(i), when))));
+        puts.append(m_db->putHistoryItem(visit(title, u"https://t.example/"_s + QString::number(i), when)));
     }
+    QList<HistoryItem> items;
+    for (const QFuture<HistoryItem> &put : std::as_const(puts))
+        items.append(await(put));
     // Long inputs too, which the index narrows by a few short runs of them.
     for (const QString &input :
          {u"the the the"_s, u"THE THE T"_s, u"here here here here"_s, u"then then"_s, u"he he he he"_s, u"e the th"_s,
@@ -685,9 +690,12 @@ void DatabaseTest::clearedHistoryIsGoneFromTheFiles()
     QFETCH(int, visits);
     QFETCH(bool, closedBefore);
     const QDateTime now = QDateTime::currentDateTime();
+    QList<QFuture<HistoryItem>> puts;
     for (int i = 0; i < visits; ++i)
-        await(m_db->putHistoryItem(
+        puts.append(m_db->putHistoryItem(
             visit(u"Unmistakable title %1"_s.arg(i), u"https://cleared-site-%1.example/page"_s.arg(i), now)));
+    for (const QFuture<HistoryItem> &put : std::as_const(puts))
+        await(put);
     if (closedBefore) {
         m_db.reset();
         m_db = std::make_unique<Database>();
