@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJSEngine>
 #include <QPainter>
 #include <QPdfWriter>
@@ -62,6 +63,45 @@ private:
     }
 
     QString site() const { return SitePermissions::siteOf(m_pages.url(u"/"_qs)); }
+
+    // The engine's own pop-up over the page (the date picker, a select's
+    // list): a window of its own inside the browser's window.
+    QQuickWindow *pagePopup()
+    {
+        const QList<QQuickWindow *> windows = m_app.window()->findChildren<QQuickWindow *>();
+        for (QQuickWindow *window : windows) {
+            if (window->isVisible() && window->isExposed() && (window->flags() & Qt::Tool))
+                return window;
+        }
+        return nullptr;
+    }
+
+    // Where the picker shows its selected entry (the leftmost, then the
+    // topmost, in the picker's blue), in the picker's coordinates.
+    static QRect selectedEntry(const QImage &image)
+    {
+        const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+        const auto selectedBlue = [&](int x, int y) {
+            const QColor c = picture.pixelColor(x, y);
+            return c.red() < 40 && c.green() > 95 && c.green() < 140 && c.blue() > 225;
+        };
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y) {
+                if (!selectedBlue(x, y))
+                    continue;
+                int right = x;
+                while (right + 1 < picture.width() && selectedBlue(right + 1, y))
+                    ++right;
+                int bottom = y;
+                while (bottom + 1 < picture.height() && selectedBlue(x, bottom + 1))
+                    ++bottom;
+                // A cell, not a stray pixel of a glyph's edge.
+                if (right - x >= 10 && bottom - y >= 10)
+                    return QRect(QPoint(x, y), QPoint(right, bottom));
+            }
+        }
+        return {};
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -520,6 +560,89 @@ private Q_SLOTS:
         dialog->setProperty("selectedColor", QColor(u"#ff8800"_qs));
         QVERIFY(acceptDialog(dialog));
         QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"color:#ff8800"_qs, 15000);
+    }
+
+    void dateAndTimePickers_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("picked"); // the value of the entry below the one first selected
+        QTest::newRow("date") << u"date"_qs << u"2026-03-11"_qs << u"2026-03-18"_qs;
+        QTest::newRow("time") << u"time"_qs << u"09:30"_qs << u"10:30"_qs;
+        QTest::newRow("datetime-local") << u"datetime-local"_qs << u"2026-03-11T09:30"_qs << u"2026-03-18T09:30"_qs;
+        QTest::newRow("month") << u"month"_qs << u"2026-03"_qs << u"2026-07"_qs;
+        QTest::newRow("week") << u"week"_qs << u"2026-W11"_qs << u"2026-W12"_qs;
+    }
+
+    // A click on the picker button of a date or time input opens the
+    // engine's picker over the page; the entry clicked there (the one below
+    // the input's value) becomes the input's value, and the picker opens
+    // again for the next choice.
+    void dateAndTimePickers()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QFETCH(QString, picked);
+        freshTab();
+        const QString path = u"/when-"_qs + type + u".html"_qs;
+        m_pages.setPage(path,
+                        fullPage("When", "<input id=when type=" + type.toLatin1() + " value='" + value.toLatin1() +
+                                             "' style='position:fixed;left:40px;top:40px;width:420px;height:64px;"
+                                             "font-size:28px' oninput=\"document.title = 'value:' + this.value\">"));
+        const QString id = m_app.tabs().activeTabId();
+        open(path, u"When"_qs);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *page = m_app.webPage(id);
+        // The picker button sits at the right end of the field.
+        const QPoint button = page->mapToScene(QPointF(40 + 420 - 16, 40 + 32)).toPoint();
+        // A click on the page beside the field (the picker opens below it;
+        // a side panel may cover the page's right) puts the picker away.
+        const QPoint beside = page->mapToScene(QPointF(40 + 420 + 120, 40 + 32)).toPoint();
+        const auto putAway = [&](QQuickWindow *popup) {
+            if (popup && popup->isVisible()) {
+                QTest::mouseMove(m_app.window(), beside);
+                QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, beside);
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            // The pointer comes to the button before it presses: the page
+            // keeps where the pointer was last seen, and a press arriving out
+            // of nowhere on a fresh page misses the button. A page still
+            // settling may miss a click too; the user clicks again.
+            QPointer<QQuickWindow> popup;
+            for (int attempt = 0; attempt < 5 && !popup; ++attempt) {
+                QTest::mouseMove(m_app.window(), button - QPoint(40, 40));
+                QTest::mouseMove(m_app.window(), button);
+                QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, button);
+                (void)QTest::qWaitFor([&] { return (popup = pagePopup()); }, 4000);
+            }
+            QVERIFY(popup);
+            // The selected entry, once the picker has drawn itself.
+            QRect selected;
+            QTRY_VERIFY_WITH_TIMEOUT(!(selected = selectedEntry(popup->grabWindow())).isEmpty(), 15000);
+            if (round == 1) {
+                putAway(popup);
+                QTRY_VERIFY_WITH_TIMEOUT(!popup || !popup->isVisible(), 15000);
+                break;
+            }
+            if (type == u"date"_qs) {
+                // What the window shows, with the picker drawn where it is.
+                QImage shot = m_app.window()->grabWindow();
+                QPainter(&shot).drawImage(popup->position(), popup->grabWindow());
+                shot.save(QDir(qEnvironmentVariable("NUVRELA_TEST_ARTIFACTS", QDir::tempPath()))
+                              .filePath(u"pages-date-picker.png"_qs));
+            }
+            const QPoint below(selected.center().x(), selected.bottom() + selected.height() / 2 + 3);
+            QTest::mouseMove(popup, below);
+            QTest::mouseClick(popup, Qt::LeftButton, {}, below);
+            QTRY_COMPARE_WITH_TIMEOUT(m_app.tab(id).title(), u"value:"_qs + picked, 15000);
+            QCOMPARE(evaluate(id, u"document.getElementById('when').value"_qs).toString(), picked);
+            // A picker with time columns stays open for the rest of the time.
+            putAway(popup);
+            QTRY_VERIFY_WITH_TIMEOUT(!popup || !popup->isVisible(), 15000);
+        }
+        QCOMPARE(evaluate(id, u"document.getElementById('when').value"_qs).toString(), picked);
     }
 
     // A PDF file is shown by the browser's viewer instead of being saved.

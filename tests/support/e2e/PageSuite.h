@@ -108,7 +108,7 @@ protected:
             engine->evaluate(QStringLiteral("(function (h) { return function (r) { h.value = r; h.done = true; }; })"));
         const QJSValue callback = make.call({holder});
         QMetaObject::invokeMethod(target, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
-        QTest::qWaitFor([&] { return holder.property(QStringLiteral("done")).toBool(); }, 20000);
+        (void)QTest::qWaitFor([&] { return holder.property(QStringLiteral("done")).toBool(); }, 20000);
         return holder.property(QStringLiteral("value")).toVariant();
     }
 
