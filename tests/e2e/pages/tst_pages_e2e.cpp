@@ -443,6 +443,12 @@ private Q_SLOTS:
             << u"notifications"_qs << true << u"show notifications"_qs << u"granted"_qs << none;
         QTest::newRow("notifications blocked")
             << u"notifications"_qs << false << u"show notifications"_qs << u"denied"_qs << none;
+        // Blocked first: the engine keeps storage it granted for every page
+        // of the host, whichever port.
+        QTest::newRow("persistent storage blocked")
+            << u"storage"_qs << false << u"store data on this device permanently"_qs << u"refused:0"_qs << none;
+        QTest::newRow("persistent storage allowed")
+            << u"storage"_qs << true << u"store data on this device permanently"_qs << u"granted"_qs << none;
     }
 
     // Each kind asks "<site> wants to ..." with Allow and Block; the page
@@ -692,6 +698,9 @@ private:
             // request; the timeout makes that an answer too.
             ask = "navigator.geolocation.getCurrentPosition(function () { done('position'); }, "
                   "function (e) { done(e.code === 1 ? 'denied' : 'error' + e.code); }, {timeout: 3000});";
+        else if (kind == "storage")
+            ask = "navigator.webkitPersistentStorage.requestQuota(5242880, function (granted) {"
+                  " done(granted >= 5242880 ? 'granted' : 'refused:' + granted); }, function (e) { done(e.name); });";
         else
             ask = "Notification.requestPermission().then(done);";
         return done + media + "function ask() {" + ask + "}";

@@ -84,20 +84,38 @@ Item {
     }
 
     function grantPermission(request, allowed) {
+        if (request.quota) {
+            if (allowed)
+                request.quota.accept();
+            else
+                request.quota.reject();
+            return;
+        }
         view.grantFeaturePermission(request.origin, request.feature, allowed);
         if (allowed)
             SitePermissions.startUsing(tabId, request.origin, request.kind);
     }
 
-    // A site's question: answered at once when the user answered it before
-    // in this session, else asked in the prompt after those before it.
     function askPermission(origin, feature) {
         const kind = kindOf(feature);
         if (kind < 0) {
             view.grantFeaturePermission(origin, feature, false);
             return;
         }
-        const request = { origin: origin, feature: feature, kind: kind };
+        ask({ origin: origin, feature: feature, kind: kind });
+    }
+
+    // The engine's request for storage that is kept until the site itself
+    // deletes it.
+    function askStorage(quota) {
+        ask({ origin: quota.origin, feature: -1, kind: SitePermissions.PersistentStorage, quota: quota });
+    }
+
+    // A site's question: answered at once when the user answered it before
+    // in this session, else asked in the prompt after those before it.
+    function ask(request) {
+        const origin = request.origin;
+        const kind = request.kind;
         const answer = SitePermissions.answerFor(origin, kind);
         if (answer !== SitePermissions.Ask) {
             grantPermission(request, answer === SitePermissions.Allow);
@@ -130,7 +148,7 @@ Item {
         const waiting = permissionQueue;
         permissionQueue = [];
         for (const next of waiting)
-            askPermission(next.origin, next.feature);
+            ask(next);
         if (permissionQueue.length === 0)
             showPermission();
     }
@@ -141,8 +159,12 @@ Item {
         const waiting = permissionQueue;
         permissionQueue = [];
         permissionPrompt.visible = false;
-        for (const request of waiting)
-            view.grantFeaturePermission(request.origin, request.feature, false);
+        for (const request of waiting) {
+            if (request.quota)
+                request.quota.reject();
+            else
+                view.grantFeaturePermission(request.origin, request.feature, false);
+        }
         SitePermissions.stopUsing(tabId);
     }
 

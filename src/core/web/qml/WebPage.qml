@@ -134,6 +134,9 @@ Item {
         onFeaturePermissionRequested: function (origin, feature) {
             requests.askPermission(origin, feature);
         }
+        onQuotaRequested: function (request) {
+            requests.askStorage(request);
+        }
         // The page's own window.print().
         onPrintRequested: requests.startPrint()
         onPdfPrintingFinished: function (filePath, success) {
