@@ -432,20 +432,7 @@ void DownloadManager::handle(QObject *request)
     request->setProperty("downloadDirectory", partFolder);
     request->setProperty("downloadFileName", name);
     item.status = DownloadItem::Downloading;
-
-    Job job;
-    job.request = request;
-    job.item = item;
-    job.engineId = engineId;
-    job.partFolder = partFolder;
-    job.sampledAtMs = m_clock.elapsed();
-    m_jobs.insert(item.uuid, job);
-    watch(item.uuid, request);
-    record(item);
-    announce(item);
-    Q_EMIT downloadChanged(item);
-    Q_EMIT activityChanged();
-    QMetaObject::invokeMethod(request, "accept");
+    begin(request, item, engineId, partFolder);
 }
 
 void DownloadManager::expectSavedPage(const QString &path, int format)
@@ -479,10 +466,16 @@ void DownloadManager::takeSavedPage(QObject *request)
     item.receivedBytes = 0;
     item.startTime = QDateTime::currentDateTime();
     item.status = DownloadItem::Downloading;
+    begin(request, item, request->property("id").toUInt(), QString());
+}
+
+void DownloadManager::begin(QObject *request, const DownloadItem &item, quint32 engineId, const QString &partFolder)
+{
     Job job;
     job.request = request;
     job.item = item;
-    job.engineId = request->property("id").toUInt();
+    job.engineId = engineId;
+    job.partFolder = partFolder;
     job.sampledAtMs = m_clock.elapsed();
     m_jobs.insert(item.uuid, job);
     watch(item.uuid, request);
@@ -830,7 +823,10 @@ void DownloadManager::dismissBlockedSite()
 
 QString DownloadManager::quitQuestion() const
 {
-    return u"%1 downloads are in progress. Quit anyway?"_s.arg(activeCount());
+    const int count = activeCount();
+    if (count == 1)
+        return u"1 download is in progress. Quit anyway?"_s;
+    return u"%1 downloads are in progress. Quit anyway?"_s.arg(count);
 }
 
 void DownloadManager::cancelAll()

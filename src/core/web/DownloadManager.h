@@ -184,6 +184,8 @@ private:
     void watch(const QString &uuid, QObject *request);
     void adopt(Job &job, QObject *request);
     void takeSavedPage(QObject *request);
+    // Records the row and lets the engine go on with the request.
+    void begin(QObject *request, const DownloadItem &item, quint32 engineId, const QString &partFolder);
     void onProgress(const QString &uuid);
     void onStateChanged(const QString &uuid);
     void flushProgress();

@@ -3,6 +3,7 @@
 #include "DownloadManager.h"
 #include "DownloadsPanelModel.h"
 #include "LocalDatabase.h"
+#include "MessageBar.h"
 #include "WindowController.h"
 
 #include <QDesktopServices>
@@ -178,6 +179,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_app.shell()->showDownloadsPanel(), 30000);
         QVERIFY(panelSlidIn());
         QVERIFY(item(u"downloadsFolder"_s)->property("text").toString().endsWith(m_folder));
+        // Nothing lies over the panel's foot that says so.
+        QVERIFY2(!m_app.services().messages()->isVisible(), qPrintable(m_app.services().messages()->text()));
         QTRY_COMPARE_WITH_TIMEOUT(rowStatus(u"slow.dat"_s), int(DownloadItem::Downloading), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(item(u"downloadsRing"_s)->isVisible(), 20000);
 
@@ -334,7 +337,7 @@ private Q_SLOTS:
         QQuickItem *question = item(u"quitQuestion"_s);
         QTRY_VERIFY_WITH_TIMEOUT(question->isVisible(), 20000);
         QCOMPARE(item(u"quitQuestionMessage"_s)->property("text").toString(),
-                 u"1 downloads are in progress. Quit anyway?"_s);
+                 u"1 download is in progress. Quit anyway?"_s);
         shot(u"downloads-quit-question"_s);
         click(item(u"quitQuestionReject"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!question->isVisible(), 20000);

@@ -238,7 +238,9 @@ inline std::unique_ptr<DevServerProcess> startAccountsServer(const QStringList &
 
 // The main() of an end-to-end suite: a temporary profile, no keychain (the
 // session store keeps to memory instead of waiting on a Secret Service that
-// may never answer), the process prepared as the browser prepares it, the
+// may never answer) unless the suite runs inside a keyring session of its
+// own (NUVRELA_KEYCHAIN_MODE=secret-service, as nuvrela_add_e2e_test's
+// KEYRING sets up), the process prepared as the browser prepares it, the
 // dev server for accounts, then the suite constructed with the start-up
 // options and run. `prepare` may adjust the options or the profile before
 // anything starts.
@@ -249,7 +251,8 @@ int runShellSuite(int argc, char *argv[], const std::function<void(StartupOption
     QTemporaryDir root;
     StartupOptions options;
     options.profileDir = root.filePath(QStringLiteral("profile"));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    if (qEnvironmentVariable("NUVRELA_KEYCHAIN_MODE") != QStringLiteral("secret-service"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     if (prepare)
         prepare(options);
     AppServices::prepareProcess(options);

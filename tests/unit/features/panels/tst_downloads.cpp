@@ -475,7 +475,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("running");
         QTest::addColumn<QString>("question");
         QTest::newRow("none") << 0 << u"0 downloads are in progress. Quit anyway?"_s;
-        QTest::newRow("one") << 1 << u"1 downloads are in progress. Quit anyway?"_s;
+        QTest::newRow("one") << 1 << u"1 download is in progress. Quit anyway?"_s;
         QTest::newRow("three") << 3 << u"3 downloads are in progress. Quit anyway?"_s;
     }
 
