@@ -392,7 +392,9 @@ private Q_SLOTS:
     {
         DownloadsPanelModel model(nullptr, nullptr);
         QSignalSpy loaded(&model, &DownloadsPanelModel::loaded);
-        QTRY_COMPARE(loaded.count(), 1);
+        // The database's answer, however long a loaded machine takes for it.
+        QVERIFY(loaded.wait(nuvrela::test::awaitTimeoutMs));
+        QCOMPARE(loaded.count(), 1);
         QCOMPARE(model.count(), 0);
     }
 
