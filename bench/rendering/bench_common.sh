@@ -143,6 +143,48 @@ ensure_session_bus() {
     _bench_exported+=(DBUS_SESSION_BUS_ADDRESS)
 }
 
+# A desktop as a user has one: a window manager that gives new windows the
+# focus, started unless one already runs on $DISPLAY. Needs $scratch.
+ensure_window_manager() {
+    local i
+    ensure_package openbox openbox
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+    register_cleanup "stop_pid $!"
+    for ((i = 0; i < 50; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+}
+
+# start_with_window NAME LOG COMMAND...: runs COMMAND in the background, its
+# standard error into LOG, and waits up to 30 s for its window. Sets PID,
+# WINDOW and STARTED (the moment of the start, in seconds since the epoch).
+PID= WINDOW= STARTED=
+start_with_window() {
+    local name=$1 log=$2 i
+    shift 2
+    STARTED=$(date +%s.%N)
+    "$@" >/dev/null 2>"$log" &
+    PID=$!
+    register_cleanup "stop_tree $PID"
+    WINDOW=
+    for ((i = 0; i < 300; i++)); do
+        WINDOW=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tail -n1 || true)
+        [ -n "$WINDOW" ] && break
+        kill -0 "$PID" 2>/dev/null || die "$name exited early: $(tail -n 20 "$log")"
+        sleep 0.1
+    done
+    [ -n "$WINDOW" ] || die "$name: no window after 30 s"
+}
+
+# tree_and_x_cpu PID SECONDS: "<tree %> <X %>", the CPU of PID's process
+# tree and of the X server over SECONDS, in % of one core.
+tree_and_x_cpu() {
+    python3 "$_bench_root/bench/rendering/tree_cpu.py" --root "$1" --seconds "$2" --other "x=$(x_server_pid)" |
+        awk '/^tree-percent/ { t = $2 } /^other x/ { x = $3 } END { printf "%s %s\n", t, x }'
+}
+
 # The X server's pid for $DISPLAY (ours, or found by its display argument).
 x_server_pid() {
     if [ -n "$XVFB_PID" ]; then echo "$XVFB_PID"; return; fi

@@ -32,7 +32,6 @@ build=${BENCH_BUILD_DIR:-$root/build}
 
 [ -x "$nuvrela" ] || die "no browser binary at $nuvrela (set NUVRELA_BIN)"
 ensure_package xdotool xdotool
-ensure_package openbox openbox
 if [[ $cases == *" chromium "* ]] && [ "$chromium" = chromium ]; then
     ensure_package chromium chromium
 fi
@@ -44,37 +43,17 @@ ensure_display
 # private keyring session.
 ensure_signed_in
 
-# A desktop as a user has one: a window manager that gives new windows the
-# focus.
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-    register_cleanup "stop_pid $!"
-    for ((i = 0; i < 50; i++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-fi
+ensure_window_manager
 
-PID= WINDOW= LOG= STARTED=
+LOG=
 
 # start NAME COMMAND...: launches a program, notes the moment and waits for
 # its window.
 start() {
-    local name=$1 i
+    local name=$1
     shift
     LOG=$scratch/$name.log
-    STARTED=$(date +%s.%N)
-    "$@" >/dev/null 2>"$LOG" &
-    PID=$!
-    register_cleanup "stop_tree $PID"
-    WINDOW=
-    for ((i = 0; i < 300; i++)); do
-        WINDOW=$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tail -n1 || true)
-        [ -n "$WINDOW" ] && break
-        kill -0 "$PID" 2>/dev/null || die "$name exited early: $(tail -n 20 "$LOG")"
-        sleep 0.1
-    done
-    [ -n "$WINDOW" ] || die "$name: no window after 30 s"
+    start_with_window "$name" "$LOG" "$@"
 }
 
 stop() {
@@ -90,10 +69,7 @@ until_after_start() {
 }
 
 # CPU over $1 seconds: "<tree %> <X %>".
-measure() {
-    python3 "$here/tree_cpu.py" --root "$PID" --seconds "$1" --other "x=$(x_server_pid)" |
-        awk '/^tree-percent/ { t = $2 } /^other x/ { x = $3 } END { printf "%s %s\n", t, x }'
-}
+measure() { tree_and_x_cpu "$PID" "$1"; }
 
 frames_mark() { grep -c '^frames-per-second' "$LOG" || true; }
 frames_since() { { grep '^frames-per-second' "$LOG" || true; } | tail -n +"$(($1 + 1))" | awk '{ s += $2 } END { print s + 0 }'; }

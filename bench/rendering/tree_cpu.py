@@ -15,38 +15,14 @@ import argparse
 import os
 import time
 
+from proctree import all_stats, members, read_stat
+
 HZ = os.sysconf("SC_CLK_TCK")
 
 
-def read_stat(pid):
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            line = f.read().decode("utf-8", "replace")
-    except OSError:
-        return None
-    close = line.rfind(")")
-    comm = line[line.find("(") + 1:close]
-    fields = line[close + 2:].split()
-    # state is field 3 overall; ppid 4, utime 14, stime 15.
-    return comm, int(fields[1]), int(fields[11]) + int(fields[12])
-
-
 def tree(root):
-    stats = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            s = read_stat(int(entry))
-            if s:
-                stats[int(entry)] = s
-    members = {root} if root in stats else set()
-    grew = True
-    while grew:
-        grew = False
-        for pid, (_, ppid, _) in stats.items():
-            if pid not in members and ppid in members:
-                members.add(pid)
-                grew = True
-    return {pid: (stats[pid][0], stats[pid][2]) for pid in members}
+    stats = all_stats()
+    return {pid: (stats[pid][0], stats[pid][2]) for pid in members(root, stats)}
 
 
 def main():

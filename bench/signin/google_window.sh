@@ -63,11 +63,16 @@ start_browser() {
 }
 
 # Clicks the Google button and prints the milliseconds until the consent
-# page was painted.
+# page was painted. The pointer comes to rest on the button first, as a
+# person's does, and only the click is timed: "mousemove --sync" to where the
+# pointer already is waits for a move that never comes (16 s here), which
+# the rounds after the first used to count.
 open_window() {
     local out
+    xdotool mousemove $((origin_x + 683)) $((origin_y + 600))
+    sleep 0.5
     out=$("$watch" --marker 0f172a --marker-share 0.03 --settle-ms 0 --timeout-ms 90000 -- \
-        xdotool mousemove --sync $((origin_x + 683)) $((origin_y + 600)) click 1 2>/dev/null || true)
+        xdotool click 1 2>/dev/null || true)
     sed -n 's/^marker-ms //p' <<<"$out" | awk '{ printf "%d\n", $1 }'
 }
 

@@ -19,36 +19,21 @@ settle=${SETTLE_SECONDS:-4}
 
 [ -x "$nuvrela" ] || die "no browser binary at $nuvrela (set NUVRELA_BIN)"
 command -v xdotool >/dev/null || die "xdotool is not installed"
-ensure_package openbox openbox
 
 scratch=$(mktemp -d -t nuvrela-login.XXXXXX)
 register_cleanup "rm -rf '$scratch'"
 ensure_display
 ensure_session_bus
 
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-    register_cleanup "stop_pid $!"
-    for ((i = 0; i < 50; i++)); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-fi
+ensure_window_manager
 
 runtime=$(mktemp -d "$scratch/runtime.XXXXXX"); chmod 700 "$runtime"
 log=$scratch/browser.log
 # No session in this profile: the browser opens on the login screen.
-NUVRELA_FRAME_STATS=1 XDG_RUNTIME_DIR=$runtime "$nuvrela" --profile "$scratch/profile" >/dev/null 2>"$log" &
-pid=$!
-register_cleanup "stop_tree $pid"
-window=
-for ((i = 0; i < 300; i++)); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || die "the browser exited early: $(tail -n 20 "$log")"
-    sleep 0.1
-done
-[ -n "$window" ] || die "no browser window after 30 s"
+start_with_window "the browser" "$log" env NUVRELA_FRAME_STATS=1 XDG_RUNTIME_DIR="$runtime" \
+    "$nuvrela" --profile "$scratch/profile"
+pid=$PID
+window=$WINDOW
 sleep "$settle"
 
 fps_mark() { grep -c '^frames-per-second' "$log" || true; }
@@ -61,10 +46,7 @@ summarise() {
     # shellcheck disable=SC2086
     echo "samples $(wc -l <<<"$sorted"), min $(head -n1 <<<"$sorted"), median $(median $sorted), max $(tail -n1 <<<"$sorted")"
 }
-measure() {
-    python3 "$here/../rendering/tree_cpu.py" --root "$pid" --seconds "$1" --other "x=$(x_server_pid)" |
-        awk '/^tree-percent/ { t = $2 } /^other x/ { x = $3 } END { printf "%s %s\n", t, x }'
-}
+measure() { tree_and_x_cpu "$pid" "$1"; }
 
 echo "display $DISPLAY, $(nproc) cores, load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 mark=$(fps_mark)
