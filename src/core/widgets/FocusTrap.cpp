@@ -17,6 +17,17 @@ bool inPopup(const QQuickItem *item)
     return false;
 }
 
+// A web page steps through its own fields on Tab and, past the last one,
+// moves the focus to the item after it itself, a moment later.
+bool inWebPage(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickWebEngineView"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FocusTrap::FocusTrap(QQuickItem *parent)
@@ -73,19 +84,55 @@ void FocusTrap::setActive(bool active)
 void FocusTrap::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange && m_active)
+    if (change == ItemSceneChange && m_active) {
+        // Made active before it was in a window (a dialog created shown).
+        const bool entering = !m_window && value.window;
         watch(value.window);
+        if (entering)
+            enter();
+    }
 }
 
 void FocusTrap::watch(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window)
+    if (m_window) {
         m_window->removeEventFilter(this);
+        disconnect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusTrap::onFocusMoved);
+    }
     m_window = window;
-    if (m_window)
+    m_carried = Carried::None;
+    if (m_window) {
         m_window->installEventFilter(this);
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusTrap::onFocusMoved);
+    }
+}
+
+void FocusTrap::onFocusMoved()
+{
+    const Carried carried = m_carried;
+    if (carried == Carried::None || !m_active || !m_window)
+        return;
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (contains(focused)) {
+        if (!inWebPage(focused))
+            m_carried = Carried::None;
+        return;
+    }
+    m_carried = Carried::None;
+    // Once the focus change under way has ended: moving the focus again
+    // from within it does not last.
+    QMetaObject::invokeMethod(
+        this, [this, carried] { bringBack(carried == Carried::Backward); }, Qt::QueuedConnection);
+}
+
+void FocusTrap::bringBack(bool backward)
+{
+    if (!m_active || !m_window || contains(m_window->activeFocusItem()))
+        return;
+    if (QQuickItem *target = backward ? lastControl() : firstControl())
+        target->forceActiveFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void FocusTrap::enter()
@@ -120,11 +167,16 @@ bool FocusTrap::eventFilter(QObject *watched, QEvent *event)
         return false;
     const bool backward =
         key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    m_carried = Carried::None;
     if (key->key() != Qt::Key_Tab && !backward)
         return false;
     QQuickItem *focused = m_window->activeFocusItem();
     if (inPopup(focused))
         return false;
+    if (contains(focused) && inWebPage(focused)) {
+        m_carried = backward ? Carried::Backward : Carried::Forward;
+        return false;
+    }
     if (contains(focused)) {
         QQuickItem *next = focused->nextItemInFocusChain(!backward);
         if (contains(next) && next != parentItem())

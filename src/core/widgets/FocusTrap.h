@@ -11,7 +11,9 @@ namespace nuvrela {
 // and Shift+Tab go round the parent's controls only, and on deactivation
 // the focus goes back to the item that had it before. Pointer input is left
 // alone: a click elsewhere still focuses what it lands on, and the next Tab
-// comes back into the dialog.
+// comes back into the dialog. A web page inside the dialog keeps Tab for its
+// own fields; when Tab leads past its last one, the page hands the focus on
+// and the trap brings it round to the dialog's other end.
 class FocusTrap : public QQuickItem
 {
     Q_OBJECT
@@ -42,8 +44,14 @@ private:
     void watch(QQuickWindow *window);
     void enter();
     void leave();
+    void onFocusMoved();
+    void bringBack(bool backward);
+
+    enum class Carried { None, Forward, Backward };
 
     bool m_active = false;
+    // A Tab left to a web page, which may hand the focus on by itself later.
+    Carried m_carried = Carried::None;
     QPointer<QQuickWindow> m_window;
     // Where the focus was before the trap took it.
     QPointer<QQuickItem> m_returnTo;

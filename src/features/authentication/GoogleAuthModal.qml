@@ -27,6 +27,20 @@ Item {
         onDismissed: root.close()
     }
 
+    // The keyboard stays in the window, its controls and its page, while it
+    // is open, and goes back where it was when it closes.
+    FocusTrap {
+        objectName: "googleModalFocusTrap"
+        active: root.visible
+    }
+
+    // Escape closes the window as its Cancel does, wherever the focus is in it.
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.visible
+        onActivated: root.close()
+    }
+
     BackdropBlur {
         anchors.fill: parent
         backdrop: root.backdrop

@@ -201,6 +201,74 @@ private Q_SLOTS:
         QVERIFY(m_app.waitForLoginScreen());
     }
 
+    // Tab and Shift+Tab go round the Google window's close button and its
+    // page's fields as in a modal dialog, never to the login form behind it;
+    // Escape closes the window, from the page too.
+    void googleWindowKeepsTheKeyboard()
+    {
+        QVERIFY(m_app.waitForLoginScreen());
+        settle();
+        click(within(u"loginScreen"_qs, u"googleButton"_qs));
+        QQuickItem *modal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((modal = m_app.item(u"googleAuthModal"_qs)) && modal->isVisible(), 30000);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = ShellFixture::findItem(modal, u"googleWebView"_qs)), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"Sign in with Google"_qs, 30000);
+        QQuickItem *close = ShellFixture::findItem(modal, u"googleModalClose"_qs);
+        QVERIFY(close);
+        // The page tells which of its fields has the focus in its title.
+        QVERIFY(QMetaObject::invokeMethod(
+            view, "runJavaScript",
+            Q_ARG(QString, u"document.addEventListener('focusin', e => document.title = 'focus:' + e.target.id);"
+                           "document.addEventListener('focusout', () => document.title = 'focus:none');"
+                           "document.title = 'focus:none';"_qs)));
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"focus:none"_qs, 10000);
+        QQuickWindow *window = m_app.window();
+        QTRY_COMPARE(window->activeFocusItem(), close);
+
+        const auto inView = [&] {
+            QQuickItem *focused = window->activeFocusItem();
+            return focused && (focused == view || view->isAncestorOf(focused));
+        };
+        // Where each press leads, "close" being the window's close button.
+        const struct
+        {
+            bool backward;
+            QStringList stops;
+        } rounds[] = {
+            {false, {u"email"_qs, u"continue"_qs, u"cancel"_qs, u"close"_qs, u"email"_qs}},
+            {true, {u"close"_qs, u"cancel"_qs, u"continue"_qs, u"email"_qs, u"close"_qs}},
+        };
+        for (const auto &round : rounds) {
+            for (const QString &stop : round.stops) {
+                if (round.backward)
+                    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+                else
+                    QTest::keyClick(window, Qt::Key_Tab);
+                if (stop == u"close"_qs) {
+                    QTRY_COMPARE_WITH_TIMEOUT(window->activeFocusItem(), close, 10000);
+                    QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"focus:none"_qs, 10000);
+                } else {
+                    QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), u"focus:"_qs + stop, 10000);
+                    QVERIFY(inView());
+                }
+                // And it stays in the window, never in the login form behind.
+                QTest::qWait(200);
+                QVERIFY2(modal->isAncestorOf(window->activeFocusItem()),
+                         qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString()));
+            }
+        }
+        m_app.screenshot(u"accounts-google-keyboard"_qs);
+
+        // The focus is on the page's e-mail field now.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.item(u"googleAuthModal"_qs), 30000);
+        QVERIFY(m_app.waitForLoginScreen());
+        QVERIFY(!m_app.services().auth()->isAuthenticated());
+        // The keyboard is back on the login screen.
+        QTRY_VERIFY(m_app.item(u"loginScreen"_qs)->isAncestorOf(window->activeFocusItem()));
+    }
+
     // Cancel on the consent page closes the window the first time.
     void googleCancelClosesTheWindow()
     {
