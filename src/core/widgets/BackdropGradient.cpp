@@ -95,9 +95,57 @@ QRgb toRgb(const Rgba &c)
     return qRgba(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
 }
 
-int cellsAlong(double extent)
+// Where the backdrop's grid lines cross one side of the area (`extent`
+// long): its ends, the base's centre, every `cell`, and every kGlowCell across each glow's
+// extent along that side, counted from the glow's centre so that a line runs
+// through it. Lines closer together than a few pixels are merged.
+std::vector<double> gridLines(double extent, double cell, const double (&centres)[2], const double (&radii)[2])
 {
-    return std::max(1, int(std::ceil(extent / BackdropGradient::kCell)));
+    // The base's centre, a fifth of the way in, is where its colour bends.
+    std::vector<double> lines{0.0, extent, 0.2 * extent};
+    for (double at = cell; at < extent; at += cell)
+        lines.push_back(at);
+    for (int g = 0; g < 2; ++g) {
+        const double from = std::max(0.0, centres[g] - radii[g]);
+        const double to = std::min(extent, centres[g] + radii[g]);
+        if (from >= to)
+            continue;
+        const int first = int(std::ceil((from - centres[g]) / BackdropGradient::kGlowCell));
+        const int last = int(std::floor((to - centres[g]) / BackdropGradient::kGlowCell));
+        for (int k = first; k <= last; ++k)
+            lines.push_back(centres[g] + k * BackdropGradient::kGlowCell);
+        lines.push_back(from);
+        lines.push_back(to);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::vector<double> merged;
+    for (const double at : lines) {
+        if (at < 0 || at > extent)
+            continue;
+        if (merged.empty() || at - merged.back() >= std::min(4.0, cell / 2))
+            merged.push_back(at);
+        else if (at == extent)
+            merged.back() = extent;
+    }
+    return merged;
+}
+
+struct Grid
+{
+    std::vector<double> xs, ys;
+};
+
+Grid backdropGrid(const QSizeF &size)
+{
+    const GlowShape cyan = glowShape(size, BackdropGradient::Glow::Cyan);
+    const GlowShape purple = glowShape(size, BackdropGradient::Glow::Purple);
+    const double radii[2] = {cyan.radius, purple.radius};
+    const double xs[2] = {cyan.centre.x(), purple.centre.x()};
+    const double ys[2] = {cyan.centre.y(), purple.centre.y()};
+    // The base's gradient spans 1.5 times the shorter side: in a small area
+    // its colours change faster, and the cells shrink with it.
+    const double cell = std::min(BackdropGradient::kCell, 1.5 * std::min(size.width(), size.height()) / 6);
+    return {gridLines(size.width(), cell, xs, radii), gridLines(size.height(), cell, ys, radii)};
 }
 
 } // namespace
@@ -117,30 +165,30 @@ QRgb BackdropGradient::colorAt(const QSizeF &size, const QPointF &point)
     return toRgb(c);
 }
 
-int BackdropGradient::baseVertexCount(const QSizeF &size)
+int BackdropGradient::backdropVertexCount(const QSizeF &size)
 {
     if (size.isEmpty())
         return 0;
-    return cellsAlong(size.width()) * cellsAlong(size.height()) * 6;
+    const Grid grid = backdropGrid(size);
+    return int(grid.xs.size() - 1) * int(grid.ys.size() - 1) * 6;
 }
 
-void BackdropGradient::fillBase(const QSizeF &size, QSGGeometry::ColoredPoint2D *vertices)
+void BackdropGradient::fillBackdrop(const QSizeF &size, QSGGeometry::ColoredPoint2D *vertices)
 {
     if (size.isEmpty())
         return;
-    const int columns = cellsAlong(size.width());
-    const int rows = cellsAlong(size.height());
-    // The grid's points: the last column and row lie on the far edges.
+    const Grid grid = backdropGrid(size);
+    const int columns = int(grid.xs.size()) - 1;
+    const int rows = int(grid.ys.size()) - 1;
     std::vector<QPointF> points;
     std::vector<QRgb> colors;
     points.reserve(size_t(columns + 1) * size_t(rows + 1));
     colors.reserve(points.capacity());
-    for (int j = 0; j <= rows; ++j) {
-        const double y = std::min(j * kCell, size.height());
-        for (int i = 0; i <= columns; ++i) {
-            const QPointF p(std::min(i * kCell, size.width()), y);
+    for (const double y : grid.ys) {
+        for (const double x : grid.xs) {
+            const QPointF p(x, y);
             points.push_back(p);
-            colors.push_back(baseColorAt(size, p));
+            colors.push_back(colorAt(size, p));
         }
     }
     QSGGeometry::ColoredPoint2D *v = vertices;
@@ -224,15 +272,18 @@ QSGNode *BackdropGradient::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData
     if (m_sizeChanged) {
         m_sizeChanged = false;
         auto *base = static_cast<QSGGeometryNode *>(root->childAtIndex(0));
-        base->geometry()->allocate(m_baseShown ? baseVertexCount(size()) : 0);
+        base->geometry()->allocate(m_baseShown ? backdropVertexCount(size()) : 0);
         if (m_baseShown)
-            fillBase(size(), base->geometry()->vertexDataAsColoredPoint2D());
+            fillBackdrop(size(), base->geometry()->vertexDataAsColoredPoint2D());
         base->markDirty(QSGNode::DirtyGeometry);
+        // Over the base the glows are in its colours already; alone, they
+        // blend over whatever lies beneath.
         const Glow glows[] = {Glow::Cyan, Glow::Purple};
         for (int i = 0; i < 2; ++i) {
             auto *node = static_cast<QSGGeometryNode *>(root->childAtIndex(i + 1));
-            node->geometry()->allocate(kGlowVertices);
-            fillGlow(size(), glows[i], node->geometry()->vertexDataAsColoredPoint2D());
+            node->geometry()->allocate(m_baseShown ? 0 : kGlowVertices);
+            if (!m_baseShown)
+                fillGlow(size(), glows[i], node->geometry()->vertexDataAsColoredPoint2D());
             node->markDirty(QSGNode::DirtyGeometry);
         }
     }

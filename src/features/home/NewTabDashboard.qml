@@ -26,6 +26,15 @@ Item {
     // The page paints every pixel of its area with opaque colour (each
     // wallpaper, and the backdrop's own base, is opaque).
     readonly property bool opaque: true
+    // Each part of the content is kept drawn in a texture of its own, redrawn
+    // only when something in it changes (the clock's second, a hovered
+    // tile): every frame of the moving dots draws the still content over
+    // them, and one texture per part costs a renderer that draws on the CPU
+    // far less than the panels, icons, glows and texts it holds. Not while
+    // the entrance plays (every part changes in every frame then, and the
+    // first frame of a new tab should not wait for textures), nor while the
+    // page is hidden.
+    readonly property bool partsKept: shown && entered
 
     // Open the text (an address or search words) in the tab.
     signal navigate(string text)
@@ -98,6 +107,7 @@ Item {
             width: scroller.width - 48
 
             DashboardEntrance {
+                kept: root.partsKept
                 id: clockEntrance
                 anchors.horizontalCenter: parent.horizontalCenter
                 duration: 500
@@ -110,6 +120,7 @@ Item {
             }
             Item { width: 1; height: 24 }
             DashboardEntrance {
+                kept: root.partsKept
                 id: searchEntrance
                 anchors.horizontalCenter: parent.horizontalCenter
                 delay: 200
@@ -123,6 +134,7 @@ Item {
             }
             Item { width: 1; height: 24 }
             DashboardEntrance {
+                kept: root.partsKept
                 id: dialsEntrance
                 anchors.horizontalCenter: parent.horizontalCenter
                 delay: 350
@@ -135,6 +147,7 @@ Item {
             }
             Item { width: 1; height: 24 }
             DashboardEntrance {
+                kept: root.partsKept
                 id: insightEntrance
                 anchors.horizontalCenter: parent.horizontalCenter
                 delay: 450
@@ -145,6 +158,7 @@ Item {
             }
             Item { width: 1; height: 36 }
             DashboardEntrance {
+                kept: root.partsKept
                 id: bottomEntrance
                 anchors.horizontalCenter: parent.horizontalCenter
                 delay: 550

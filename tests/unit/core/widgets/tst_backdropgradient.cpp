@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <optional>
 #include <vector>
 
 using namespace nuvrela;
@@ -57,34 +58,71 @@ private Q_SLOTS:
         QVERIFY(qRed(purple) > qRed(BackdropGradient::baseColorAt(kSize, purpleCentre)));
     }
 
-    // The base's triangles cover the whole area, whatever its size, with the
-    // exact colours at the grid's points.
-    void baseCoversTheArea_data()
+    // The backdrop's opaque triangles cover the whole area, whatever its
+    // size, and between their points they show the exact backdrop (base and
+    // glows) within two levels of each channel: the glows are drawn by the
+    // same triangles, not blended over them.
+    void backdropCoversTheArea_data()
     {
         QTest::addColumn<QSizeF>("size");
         QTest::newRow("window") << QSizeF(1366, 768);
+        QTest::newRow("page below the toolbar") << QSizeF(1366, 648);
+        QTest::newRow("large") << kSize;
         QTest::newRow("smaller than a cell") << QSizeF(50, 30);
         QTest::newRow("exact cells") << QSizeF(3 * BackdropGradient::kCell, 2 * BackdropGradient::kCell);
     }
 
-    void baseCoversTheArea()
+    void backdropCoversTheArea()
     {
         QFETCH(QSizeF, size);
-        const int count = BackdropGradient::baseVertexCount(size);
+        const int count = BackdropGradient::backdropVertexCount(size);
         QCOMPARE(count % 6, 0);
         std::vector<QSGGeometry::ColoredPoint2D> vertices(static_cast<size_t>(count));
-        BackdropGradient::fillBase(size, vertices.data());
+        BackdropGradient::fillBackdrop(size, vertices.data());
         double area = 0;
         for (size_t i = 0; i < vertices.size(); i += 3) {
             const auto &a = vertices[i], &b = vertices[i + 1], &c = vertices[i + 2];
             area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
             QVERIFY(a.x >= 0 && a.x <= size.width() && a.y >= 0 && a.y <= size.height());
+            QCOMPARE(a.a, uchar(255));
         }
         QCOMPARE(qRound(area), qRound(size.width() * size.height()));
-        const QRgb corner = BackdropGradient::baseColorAt(size, QPointF(0, 0));
-        QCOMPARE(vertices[0].r, uchar(qRed(corner)));
-        QCOMPARE(vertices[0].b, uchar(qBlue(corner)));
-        QCOMPARE(BackdropGradient::baseVertexCount(QSizeF(0, 100)), 0);
+
+        int worst = 0;
+        for (int sy = 0; sy < 41; ++sy) {
+            for (int sx = 0; sx < 67; ++sx) {
+                const QPointF p((sx + 0.37) * size.width() / 67, (sy + 0.61) * size.height() / 41);
+                const std::optional<QRgb> shown = drawnAt(vertices, p);
+                QVERIFY2(shown, qPrintable(u"nothing drawn at %1,%2"_qs.arg(p.x()).arg(p.y())));
+                const QRgb exact = BackdropGradient::colorAt(size, p);
+                worst = std::max({worst, std::abs(qRed(*shown) - qRed(exact)), std::abs(qGreen(*shown) - qGreen(exact)),
+                                  std::abs(qBlue(*shown) - qBlue(exact))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QCOMPARE(BackdropGradient::backdropVertexCount(QSizeF(0, 100)), 0);
+    }
+
+private:
+    // The colour the triangles interpolate at `p`, if one of them covers it.
+    static std::optional<QRgb> drawnAt(const std::vector<QSGGeometry::ColoredPoint2D> &v, const QPointF &p)
+    {
+        for (size_t i = 0; i + 2 < v.size(); i += 3) {
+            const auto &a = v[i], &b = v[i + 1], &c = v[i + 2];
+            const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+            if (d == 0)
+                continue;
+            const double u = ((b.y - c.y) * (p.x() - c.x) + (c.x - b.x) * (p.y() - c.y)) / d;
+            const double w = ((c.y - a.y) * (p.x() - c.x) + (a.x - c.x) * (p.y() - c.y)) / d;
+            const double t = 1 - u - w;
+            if (u < -1e-9 || w < -1e-9 || t < -1e-9)
+                continue;
+            const auto channel = [&](uchar ca, uchar cb, uchar cc) {
+                return int(std::lround(u * ca + w * cb + t * cc));
+            };
+            return qRgb(channel(a.r, b.r, c.r), channel(a.g, b.g, c.g), channel(a.b, b.b, c.b));
+        }
+        return std::nullopt;
     }
 };
 
