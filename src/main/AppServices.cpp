@@ -47,8 +47,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #ifdef Q_OS_UNIX
@@ -214,6 +216,13 @@ void AppServices::prepareProcess(const StartupOptions &options)
     // a 16 ms update interval stays at or below 60.
     setIfUnset("QSG_RENDER_LOOP", QByteArrayLiteral("basic"));
     setIfUnset("QT_QPA_UPDATE_IDLE_TIME", QByteArrayLiteral("16"));
+    // Mesa's CPU rasteriser (llvmpipe, where there is no GPU) splits each
+    // frame over one thread per core. A window's frame is little work: on a
+    // machine with many cores handing it out and collecting it costs more
+    // CPU time than the extra threads save (a dashboard frame cost about a
+    // quarter more with 15 threads than with 2), and two still draw one
+    // well within a display frame. GPU drivers do not read it.
+    setIfUnset("LP_NUM_THREADS", QByteArray::number(std::min(2, std::max(1, QThread::idealThreadCount()))));
 
     // With an explicit profile every byte the browser writes goes under it:
     // the data and cache folders that Qt and the web engine pick on their

@@ -161,7 +161,13 @@ void AmbientClock::followRenderer(QQuickWindow *window)
             }
             if (cpu)
                 QMetaObject::invokeMethod(
-                    this, [this] { setInterval(kCpuRendererIntervalMs); }, Qt::QueuedConnection);
+                    this,
+                    [this, window = QPointer<QQuickWindow>(window)] {
+                        setInterval(kCpuRendererIntervalMs);
+                        if (window)
+                            new FramePacer(window, kCpuRendererFrameMs);
+                    },
+                    Qt::QueuedConnection);
         },
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
@@ -170,7 +176,7 @@ int AmbientClock::takeSteps(double elapsedMs, double *carry)
 {
     double total = *carry + (elapsedMs > 0 ? elapsedMs / kStepMs : 0.0);
     // A hair's breadth below a whole step still counts as the step.
-    const int steps = std::clamp(int(std::floor(total + 1e-6)), 0, 6);
+    const int steps = std::clamp(int(std::floor(total + 1e-6)), 0, 8);
     *carry = std::clamp(total - steps, 0.0, 1.0);
     return steps;
 }
@@ -253,6 +259,41 @@ void AmbientTicker::onTicked()
     m_elapsed += base - m_last;
     m_last = base;
     Q_EMIT elapsedChanged();
+}
+
+FramePacer::FramePacer(QQuickWindow *window, int intervalMs)
+    : QObject(window)
+    , m_window(window)
+    , m_interval(intervalMs)
+{
+    m_clock.start();
+    m_held.setSingleShot(true);
+    m_held.setTimerType(Qt::PreciseTimer);
+    connect(&m_held, &QTimer::timeout, this, [this] {
+        if (m_window)
+            m_window->requestUpdate();
+    });
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_lastFrame = m_clock.elapsed(); });
+    window->installEventFilter(this);
+}
+
+FramePacer::~FramePacer()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+bool FramePacer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::UpdateRequest && m_lastFrame >= 0) {
+        const qint64 wait = m_lastFrame + m_interval - m_clock.elapsed();
+        if (wait > 0) {
+            if (!m_held.isActive())
+                m_held.start(int(wait));
+            return true;
+        }
+    }
+    return false;
 }
 
 AmbientTimer::AmbientTimer(QObject *parent)

@@ -22,7 +22,7 @@ class AmbientActivity;
 // ring and halo): a single timer that ticks while anything listens, so every
 // ornament changes in the same frames and a window that shows nothing else
 // moving renders at this pace, not at the display's. It ticks 30 times a
-// second, and 12 times when the window's renderer draws on the CPU (Mesa's
+// second, and 10 times when the window's renderer draws on the CPU (Mesa's
 // llvmpipe, a virtual machine without a GPU): there every full-window frame
 // costs 10 to 25 ms of CPU time, and the ornaments drift slowly enough that
 // the slower pace only makes their steps a few pixels longer.
@@ -44,7 +44,10 @@ public:
     };
 
     static constexpr int kIntervalMs = 33;
-    static constexpr int kCpuRendererIntervalMs = 83;
+    static constexpr int kCpuRendererIntervalMs = 100;
+    // The closest two frames of a window come on a CPU renderer (see
+    // followRenderer).
+    static constexpr int kCpuRendererFrameMs = 33;
     // The pace the ornaments' speeds are given in (one step per frame of a
     // 60 Hz display).
     static constexpr double kStepMs = 1000.0 / 60.0;
@@ -65,7 +68,9 @@ public:
     void setInterval(int ms);
 
     // Takes the slower pace once `window` is found to render on the CPU
-    // (checked when it next renders a frame).
+    // (checked when it next renders a frame), and from then on keeps the
+    // window's frames at least kCpuRendererFrameMs apart (FramePacer): a
+    // hover's fade or a panel's slide then takes half the frames.
     void followRenderer(QQuickWindow *window);
     // Whether an OpenGL renderer string names a CPU rasteriser.
     static bool isCpuRenderer(const QByteArray &glRenderer);
@@ -82,7 +87,8 @@ public:
     double ornamentTime() const { return m_ornamentTime; }
 
     // Display-rate steps that fit in `elapsedMs` and the part of a step
-    // left over from before (`carry`, updated): at most six, so a stalled
+    // left over from before (`carry`, updated): at most eight (a tick of the
+    // slow pace takes six, and a late one a little more), so a stalled
     // window catches up a little but never jumps.
     static int takeSteps(double elapsedMs, double *carry);
 
@@ -162,6 +168,29 @@ private:
     double m_elapsed = 0;
     double m_last = 0;
     QMetaObject::Connection m_connection;
+};
+
+// Keeps a window's frames at least `interval` apart: a request for a frame
+// that comes sooner is held back until then and served as one. Qt Quick's
+// basic render loop runs its animations on the wall clock, so they keep
+// their durations and only take fewer frames.
+class FramePacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    FramePacer(QQuickWindow *window, int intervalMs);
+    ~FramePacer() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QQuickWindow> m_window;
+    QElapsedTimer m_clock;
+    QTimer m_held;
+    qint64 m_lastFrame = -1;
+    int m_interval;
 };
 
 // A repeating or one-shot timer for small visible changes (a caret's

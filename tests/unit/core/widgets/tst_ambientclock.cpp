@@ -50,7 +50,9 @@ private Q_SLOTS:
         QTest::newRow("half a frame with half left over") << step / 2 << 0.5 << 1 << 0.0;
         QTest::newRow("30 Hz") << 2 * step << 0.0 << 2 << 0.0;
         QTest::newRow("12 Hz") << 5 * step << 0.0 << 5 << 0.0;
-        QTest::newRow("a stall catches up only a little") << 1000.0 << 0.0 << 6 << 1.0;
+        QTest::newRow("10 Hz") << 6 * step << 0.0 << 6 << 0.0;
+        QTest::newRow("a late 10 Hz tick") << 6.5 * step << 0.25 << 6 << 0.75;
+        QTest::newRow("a stall catches up only a little") << 1000.0 << 0.0 << 8 << 1.0;
     }
 
     void stepsForElapsedTime()
