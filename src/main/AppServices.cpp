@@ -373,7 +373,7 @@ void AppServices::runApplicationRoot(const StartupOptions &options)
             [this](const QString &message) { m_messages->show(message, 12000); });
     m_accounts->follow(m_auth.get());
     openStartTabs(options.startUrls);
-    openInNewTabs(std::exchange(m_handedOver, {}));
+    StartAddresses::open(*m_tabs, std::exchange(m_handedOver, {}), StartAddresses::Placement::NewTabs);
     reportDropped(std::exchange(m_droppedBeforeShown, 0));
     // The tabs are kept in the signed-in account's database. They are read
     // on the database's thread once it is open, without holding up a frame;
@@ -406,19 +406,10 @@ void AppServices::openFromAnotherStart(const QStringList &addresses)
         m_droppedBeforeShown += batch.dropped;
         return;
     }
-    openInNewTabs(batch.targets);
+    StartAddresses::open(*m_tabs, batch.targets, StartAddresses::Placement::NewTabs);
     reportDropped(batch.dropped);
     if (m_window)
         m_window->showAndFocus();
-}
-
-void AppServices::openInNewTabs(const QStringList &targets)
-{
-    for (const QString &target : targets) {
-        m_tabs->addTab();
-        const bool blank = target == TabItem::blankUrl;
-        m_tabs->updateTab(m_tabs->activeTabId(), {.url = target, .title = blank ? TabItem::newTabTitle : target});
-    }
 }
 
 void AppServices::reportDropped(int dropped)
@@ -431,19 +422,7 @@ void AppServices::openStartTabs(const QStringList &urls)
 {
     const StartAddresses::Batch batch = StartAddresses::prepare(urls, m_config->searchHost());
     m_droppedBeforeShown += batch.dropped;
-    if (batch.targets.isEmpty())
-        return;
-    const QString firstId = m_tabs->activeTabId();
-    bool first = true;
-    for (const QString &target : batch.targets) {
-        if (!first)
-            m_tabs->addTab();
-        const QString id = first ? firstId : m_tabs->activeTabId();
-        const bool blank = target == TabItem::blankUrl;
-        m_tabs->updateTab(id, {.url = target, .title = blank ? TabItem::newTabTitle : target});
-        first = false;
-    }
-    m_tabs->selectTab(firstId);
+    StartAddresses::open(*m_tabs, batch.targets, StartAddresses::Placement::FirstInActiveTab);
 }
 
 void AppServices::loadRootComponent()

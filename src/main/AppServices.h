@@ -141,8 +141,6 @@ private:
     QFuture<void> initializeAuthentication();
     void runApplicationRoot(const StartupOptions &options);
     void openStartTabs(const QStringList &urls);
-    // Tab targets already bounded by StartAddresses.
-    void openInNewTabs(const QStringList &targets);
     void reportDropped(int dropped);
     void loadRootComponent();
     void runRoot();

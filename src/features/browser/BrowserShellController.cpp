@@ -1,5 +1,6 @@
 #include "BrowserShellController.h"
 
+#include "AddressDecision.h"
 #include "AppConfig.h"
 #include "AuthNotifier.h"
 #include "DownloadManager.h"
@@ -13,9 +14,7 @@
 #include "WindowController.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QQmlExtensionPlugin>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -28,52 +27,6 @@ Q_IMPORT_QML_PLUGIN(Nuvrela_HomePlugin)
 namespace nuvrela {
 
 namespace {
-// A port of one to five digits that fits in 16 bits.
-bool isPort(QStringView digits)
-{
-    bool ok = false;
-    const uint value = digits.toUInt(&ok);
-    return ok && digits.size() <= 5 && value <= 65535;
-}
-
-bool isIpv4(QStringView host)
-{
-    const QList<QStringView> parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (QStringView part : parts) {
-        bool ok = false;
-        // A leading zero reads as octal to the engine: not the address shown.
-        if (part.isEmpty() || part.size() > 3 || part.toUInt(&ok) > 255 || !ok ||
-            (part.size() > 1 && part.front() == QLatin1Char('0')))
-            return false;
-    }
-    return true;
-}
-
-// Loopback, the private ranges and link-local addresses: where local
-// development servers and home devices listen, which speak plain http.
-bool isLocalNetwork(const QHostAddress &address)
-{
-    if (address.isLoopback() || address.isLinkLocal())
-        return true;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        static const QList<QPair<QHostAddress, int>> privateRanges{
-            QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
-            QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
-            QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
-        };
-        for (const auto &range : privateRanges) {
-            if (address.isInSubnet(range))
-                return true;
-        }
-        return false;
-    }
-    return address.isUniqueLocalUnicast();
-}
-
-enum class HostKind { NotAHost, Local, Public };
-
 // Sites allowed pop-ups by the user, as scheme, host and port; kept until the
 // browser quits, across the shell screens of its run.
 QSet<QString> &popupSites()
@@ -89,37 +42,6 @@ QString siteOf(const QUrl &page)
         return {};
     return page.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString(QUrl::FullyEncoded);
-}
-
-// "localhost", an IPv4 address or a bracketed IPv6 address, with an
-// optional port and an optional path, query or fragment. Local ones are
-// reached over plain http; a public address literal is just another host.
-HostKind hostKind(const QString &text)
-{
-    static const QRegularExpression shape(
-        QStringLiteral("^(\\[[0-9A-Fa-f:.]+\\]|[^/?#:\\[\\]]+)(?::([0-9]+))?(?:[/?#][^\\s]*)?$"));
-    if (text.contains(QLatin1Char(' ')))
-        return HostKind::NotAHost;
-    const QRegularExpressionMatch match = shape.match(text);
-    if (!match.hasMatch())
-        return HostKind::NotAHost;
-    const QString port = match.captured(2);
-    if (match.hasCaptured(2) && !isPort(port))
-        return HostKind::NotAHost;
-    const QString host = match.captured(1);
-    QHostAddress address;
-    if (host.startsWith(QLatin1Char('['))) {
-        address = QHostAddress(host.mid(1, host.size() - 2));
-        if (address.protocol() != QAbstractSocket::IPv6Protocol)
-            return HostKind::NotAHost;
-    } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return HostKind::Local;
-    } else if (isIpv4(host)) {
-        address = QHostAddress(host);
-    } else {
-        return HostKind::NotAHost;
-    }
-    return isLocalNetwork(address) ? HostKind::Local : HostKind::Public;
 }
 } // namespace
 
@@ -166,41 +88,11 @@ void BrowserShellController::use(const Services &services)
         window->setCloseGuard(this, [this] { return !hasPagesToAsk() && !downloadsRunning(); });
 }
 
-std::optional<QString> BrowserShellController::targetFor(const QString &text, const QString &searchHost)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // Local addresses first: as search terms or over https they would never
-    // reach the server the user meant.
-    if (trimmed.startsWith(QLatin1String("file:")))
-        return trimmed;
-    switch (hostKind(trimmed)) {
-    case HostKind::Local:
-        return QStringLiteral("http://") + trimmed;
-    case HostKind::Public:
-        // Also a bracketed IPv6 address, which has no dot to be taken for one.
-        return QStringLiteral("https://") + trimmed;
-    case HostKind::NotAHost:
-        break;
-    }
-    if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")) ||
-        trimmed == TabItem::blankUrl)
-        return trimmed;
-    if (!trimmed.contains(QLatin1Char('.')) || trimmed.contains(QLatin1Char(' '))) {
-        // Leaves only letters, digits and - _ . ! ~ * ' ( ) unescaped, like
-        // encodeURIComponent.
-        const QByteArray encoded = QUrl::toPercentEncoding(trimmed, QByteArrayLiteral("!*'()"));
-        return QStringLiteral("https://") + searchHost + QStringLiteral("/search?q=") + QString::fromLatin1(encoded);
-    }
-    return QStringLiteral("https://") + trimmed;
-}
-
 void BrowserShellController::navigateToUrl(const QString &text)
 {
     const AppConfig *config = m_config;
     const QString host = config ? config->searchHost() : QStringLiteral("www.google.com");
-    const std::optional<QString> target = targetFor(text, host);
+    const std::optional<QString> target = AddressDecision::targetFor(text, host);
     if (!target)
         return;
     TabListNotifier *list = tabs();
@@ -597,23 +489,9 @@ void BrowserShellController::logout()
         m_auth->logout();
 }
 
-std::optional<QUrl> BrowserShellController::loadableUrl(const QString &target)
-{
-    if (target == TabItem::blankUrl)
-        return QUrl(target);
-    const QUrl url(target, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    // An invalid address, or a web address without a host, leaves the engine
-    // with nothing to load and the user with a blank page.
-    if (!url.isValid() || url.isRelative() ||
-        ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty()))
-        return std::nullopt;
-    return url;
-}
-
 bool BrowserShellController::refuseUnloadable(const QString &address)
 {
-    if (loadableUrl(address))
+    if (AddressDecision::loadableUrl(address))
         return false;
     if (MessageBar *bar = m_messages)
         bar->show(tr("Can't open \u201c%1\u201d: this is not a valid web address.").arg(address), 8000);

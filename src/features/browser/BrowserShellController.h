@@ -80,10 +80,6 @@ public:
     void classBegin() override;
     void componentComplete() override {}
 
-    // The address typed text leads to, or nothing for blank input. Search
-    // terms go to https://<searchHost>/search?q=<encoded text>.
-    static std::optional<QString> targetFor(const QString &text, const QString &searchHost);
-
     Q_INVOKABLE void navigateToUrl(const QString &text);
     // Bookmarks the active tab's page, or removes its bookmark.
     Q_INVOKABLE void toggleBookmark();
@@ -156,10 +152,6 @@ public:
     // bar or the tab overview needs it shown. Actions that move the focus or
     // search the page are asked of the screen through the signals below.
     bool runShortcut(ShortcutTable::Action action);
-
-    // The address typed or given text leads to when a tab can load it; nothing
-    // for an address the engine cannot load ("http://[bad", "http://").
-    static std::optional<QUrl> loadableUrl(const QString &target);
 
     // Web-view events, applied to the tab that owns the view.
     Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);

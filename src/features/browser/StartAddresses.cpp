@@ -1,6 +1,8 @@
 #include "StartAddresses.h"
 
-#include "BrowserShellController.h"
+#include "AddressDecision.h"
+#include "TabItem.h"
+#include "TabListNotifier.h"
 
 namespace nuvrela {
 
@@ -8,7 +10,7 @@ StartAddresses::Batch StartAddresses::prepare(const QStringList &texts, const QS
 {
     Batch batch;
     for (const QString &text : texts) {
-        const std::optional<QString> target = BrowserShellController::targetFor(text, searchHost);
+        const std::optional<QString> target = AddressDecision::targetFor(text, searchHost);
         if (!target)
             continue;
         if (batch.targets.size() < maxTabs)
@@ -17,6 +19,23 @@ StartAddresses::Batch StartAddresses::prepare(const QStringList &texts, const QS
             ++batch.dropped;
     }
     return batch;
+}
+
+void StartAddresses::open(TabListNotifier &tabs, const QStringList &targets, Placement placement)
+{
+    const bool reuseActive = placement == Placement::FirstInActiveTab;
+    QString firstId;
+    for (const QString &target : targets) {
+        if (!reuseActive || !firstId.isEmpty())
+            tabs.addTab();
+        const QString id = tabs.activeTabId();
+        if (firstId.isEmpty())
+            firstId = id;
+        const bool blank = target == TabItem::blankUrl;
+        tabs.updateTab(id, {.url = target, .title = blank ? TabItem::newTabTitle : target});
+    }
+    if (reuseActive && !firstId.isEmpty())
+        tabs.selectTab(firstId);
 }
 
 QString StartAddresses::droppedMessage(int dropped)

@@ -1,10 +1,11 @@
-#include "BrowserShellController.h"
+#include "AddressDecision.h"
 
 #include <QTest>
 
 using namespace nuvrela;
 
-// How typed text becomes an address or a search.
+// How typed text becomes an address or a search, and which addresses a tab
+// can load.
 class NavigationTest : public QObject
 {
     Q_OBJECT
@@ -30,8 +31,7 @@ private Q_SLOTS:
         QTest::newRow("about:blank") << u"about:blank"_qs << u"about:blank"_qs;
         QTest::newRow("about:blank is exact") << u"about:blank2"_qs << search + u"about%3Ablank2"_qs;
         QTest::newRow("unreserved marks kept") << u"it's (a) *b*!~_-"_qs << search + u"it's%20(a)%20*b*!~_-"_qs;
-        QTest::newRow("non-ASCII words as UTF-8")
-            << u"Grüße Straße"_qs << search + u"Gr%C3%BC%C3%9Fe%20Stra%C3%9Fe"_qs;
+        QTest::newRow("non-ASCII words as UTF-8") << u"Grüße Straße"_qs << search + u"Gr%C3%BC%C3%9Fe%20Stra%C3%9Fe"_qs;
         QTest::newRow("CJK") << u"東京"_qs << search + u"%E6%9D%B1%E4%BA%AC"_qs;
 
         // Local addresses: plain http for the loopback and IP literals,
@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const std::optional<QString> target = BrowserShellController::targetFor(text, u"search.test"_qs);
+        const std::optional<QString> target = AddressDecision::targetFor(text, u"search.test"_qs);
         QCOMPARE(target.value_or(QString()), expected);
         QCOMPARE(target.has_value(), !expected.isEmpty());
     }
@@ -83,11 +83,62 @@ private Q_SLOTS:
     void longPasteIsEncodedWhole()
     {
         const QString paste = QString(u"word "_qs).repeated(400); // 2,000 characters
-        const std::optional<QString> target = BrowserShellController::targetFor(paste, u"search.test"_qs);
+        const std::optional<QString> target = AddressDecision::targetFor(paste, u"search.test"_qs);
         QVERIFY(target);
         QVERIFY(target->startsWith(u"https://search.test/search?q=word%20word"_qs));
         QCOMPARE(target->count(u"word"_qs), 400);
         QVERIFY(!target->endsWith(u"%20"_qs)); // trimmed first
+    }
+
+    void loadableUrl_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("loadable");
+
+        QTest::newRow("web address") << u"https://example.org/a?b#c"_qs << true;
+        QTest::newRow("plain http to a local server") << u"http://127.0.0.1:8000/"_qs << true;
+        QTest::newRow("bracketed IPv6") << u"http://[::1]:8002/"_qs << true;
+        QTest::newRow("blank page") << u"about:blank"_qs << true;
+        QTest::newRow("file address") << u"file:///tmp/x.html"_qs << true;
+        QTest::newRow("search address") << u"https://search.test/search?q=a%20b"_qs << true;
+        QTest::newRow("spaces inside, as typed after a scheme") << u"http://a b.c/x y"_qs << false;
+        QTest::newRow("unclosed IPv6 bracket") << u"http://[bad"_qs << false;
+        QTest::newRow("http without a host") << u"http://"_qs << false;
+        QTest::newRow("https without a host") << u"https:///path"_qs << false;
+        QTest::newRow("relative") << u"a/b"_qs << false;
+    }
+
+    // What the address bar refuses with a message instead of leaving a tab
+    // on a page the engine never loads.
+    void loadableUrl()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, loadable);
+        const std::optional<QUrl> url = AddressDecision::loadableUrl(target);
+        QCOMPARE(url.has_value(), loadable);
+        if (loadable)
+            QVERIFY(url->isValid());
+    }
+
+    // Every address the rules above produce from typed text is one a tab
+    // can load, or the text is refused with a message: never a blank page.
+    void targetsOfTypedTextLoad_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("word") << u"weather"_qs;
+        QTest::newRow("host") << u"example.org/x"_qs;
+        QTest::newRow("local server") << u"localhost:8000"_qs;
+        QTest::newRow("IPv6 literal") << u"[fd12:3456::1]:8000"_qs;
+        QTest::newRow("public IPv4") << u"8.8.8.8"_qs;
+        QTest::newRow("non-ASCII search") << u"Grüße Straße"_qs;
+    }
+
+    void targetsOfTypedTextLoad()
+    {
+        QFETCH(QString, text);
+        const std::optional<QString> target = AddressDecision::targetFor(text, u"search.test"_qs);
+        QVERIFY(target);
+        QVERIFY2(AddressDecision::loadableUrl(*target), qPrintable(*target));
     }
 };
 

@@ -1,11 +1,13 @@
 #include "StartAddresses.h"
 
+#include "TabListNotifier.h"
+
 #include <QtTest>
 
 using namespace nuvrela;
 
-// How many of the addresses one start gives are opened, and what is said
-// about the rest.
+// How many of the addresses one start gives are opened, what is said about
+// the rest, and where their tabs go.
 class StartAddressesTest : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,52 @@ private Q_SLOTS:
             QCOMPARE(batch.targets.first(), u"https://site0.example/p"_qs);
             QVERIFY(batch.targets.last().startsWith(u"https://site"_qs));
         }
+    }
+
+    void open_data()
+    {
+        QTest::addColumn<StartAddresses::Placement>("placement");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QStringList>("urls");   // of every tab afterwards, in order
+        QTest::addColumn<QStringList>("titles"); // likewise
+        QTest::addColumn<int>("active");         // index of the tab in front
+
+        const QString a = u"https://a.example/"_qs;
+        const QString b = u"https://b.example/"_qs;
+        const QString blank = u"about:blank"_qs;
+        const QString newTab = u"New Tab"_qs;
+        using P = StartAddresses::Placement;
+        QTest::newRow("own start, none: the blank tab stays")
+            << P::FirstInActiveTab << QStringList{} << QStringList{blank} << QStringList{newTab} << 0;
+        QTest::newRow("own start, one: into the blank tab")
+            << P::FirstInActiveTab << QStringList{a} << QStringList{a} << QStringList{a} << 0;
+        QTest::newRow("own start, several: the first in front")
+            << P::FirstInActiveTab << QStringList{a, blank, b} << QStringList{a, blank, b} << QStringList{a, newTab, b}
+            << 0;
+        QTest::newRow("handed over, none")
+            << P::NewTabs << QStringList{} << QStringList{blank} << QStringList{newTab} << 0;
+        QTest::newRow("handed over, several: new tabs, the last in front")
+            << P::NewTabs << QStringList{a, b} << QStringList{blank, a, b} << QStringList{newTab, a, b} << 2;
+    }
+
+    void open()
+    {
+        QFETCH(StartAddresses::Placement, placement);
+        QFETCH(QStringList, targets);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, titles);
+        QFETCH(int, active);
+        TabListNotifier tabs(nullptr);
+        StartAddresses::open(tabs, targets, placement);
+        QStringList gotUrls;
+        QStringList gotTitles;
+        for (const TabItem &tab : tabs.tabs()) {
+            gotUrls.append(tab.url());
+            gotTitles.append(tab.title());
+        }
+        QCOMPARE(gotUrls, urls);
+        QCOMPARE(gotTitles, titles);
+        QCOMPARE(tabs.activeIndex(), active);
     }
 };
 
