@@ -187,152 +187,20 @@ bool BrowserShellController::viewSource()
     return true;
 }
 
-bool BrowserShellController::runShortcut(ShortcutTable::Action action)
-{
-    using Action = ShortcutTable::Action;
-    TabListNotifier *list = tabs();
-    if (!list)
-        return false;
-    WebViewController *view = liveController();
-    switch (action) {
-    case Action::None:
-    case Action::ExitFullScreen: // pages are never shown full screen
-        return false;
-    case Action::NewTab:
-        list->addTab();
-        return true;
-    case Action::CloseTab:
-        requestCloseTab(list->activeTabId());
-        return true;
-    case Action::ReopenClosedTab:
-        reopenClosedTab();
-        return true;
-    case Action::MoveTabLeft:
-    case Action::MoveTabRight:
-        list->moveActiveTab(action == Action::MoveTabRight ? 1 : -1);
-        return true;
-    case Action::ToggleFullScreen:
-        if (WindowController *window = m_window)
-            window->setFullScreen(!window->isFullScreen());
-        return true;
-    case Action::ToggleBookmark:
-        toggleBookmark();
-        return true;
-    case Action::CloseTopLayer:
-        return closeTopLayer();
-    case Action::NextTab:
-    case Action::PreviousTab: {
-        const int count = list->count();
-        const int step = action == Action::NextTab ? 1 : count - 1;
-        if (count > 1)
-            list->selectTab(list->tabAt((list->activeIndex() + step) % count).id());
-        return true;
-    }
-    case Action::SelectTab1:
-    case Action::SelectTab2:
-    case Action::SelectTab3:
-    case Action::SelectTab4:
-    case Action::SelectTab5:
-    case Action::SelectTab6:
-    case Action::SelectTab7:
-    case Action::SelectTab8: {
-        // A number past the last tab does nothing, as in other browsers.
-        const int index = int(action) - int(Action::SelectTab1);
-        if (index < list->count())
-            list->selectTab(list->tabAt(index).id());
-        return true;
-    }
-    case Action::SelectLastTab:
-        if (list->count() > 0)
-            list->selectTab(list->tabs().last().id());
-        return true;
-    case Action::FocusAddressBar:
-        Q_EMIT focusAddressBarRequested();
-        return true;
-    case Action::Reload:
-        if (view)
-            view->reload();
-        return true;
-    case Action::StopLoading:
-        if (!view || !list->activeTab().isLoading())
-            return false;
-        view->stop();
-        return true;
-    case Action::Back:
-        goBack();
-        return true;
-    case Action::Forward:
-        goForward();
-        return true;
-    case Action::Find:
-        // There is nothing to search on the dashboard.
-        if (view) {
-            setShowFindBar(true);
-            Q_EMIT findRequested();
-        }
-        return true;
-    case Action::FindNext:
-    case Action::FindPrevious:
-        if (view) {
-            setShowFindBar(true);
-            Q_EMIT findAgainRequested(action == Action::FindPrevious);
-        }
-        return true;
-    case Action::CloseFindBar:
-        if (!m_showFindBar)
-            return false;
-        setShowFindBar(false);
-        return true;
-    case Action::CloseTabOverview:
-        if (!m_showTabSwitcher)
-            return false;
-        setShowTabSwitcher(false);
-        return true;
-    case Action::ZoomIn:
-    case Action::ZoomOut:
-    case Action::ZoomReset:
-        if (view)
-            view->zoom(action == Action::ZoomIn ? 1 : action == Action::ZoomOut ? -1 : 0);
-        return true;
-    case Action::ToggleHistory:
-        setShowHistoryPanel(!m_showHistoryPanel);
-        return true;
-    case Action::ToggleBookmarks:
-        setShowBookmarksPanel(!m_showBookmarksPanel);
-        return true;
-    case Action::ToggleDownloads:
-        setShowDownloadsPanel(!m_showDownloadsPanel);
-        return true;
-    case Action::ClearBrowsingData:
-        // The settings dialog holds the clearing; it opens on that section.
-        if (!m_showSettings) {
-            m_settingsSection = clearDataSection;
-            setShowSettings(true);
-        }
-        return true;
-    // Taken on the dashboard too, where there is nothing to print or save:
-    // the keys never reach anything else.
-    case Action::Print:
-        printPage();
-        return true;
-    case Action::SavePage:
-        savePage();
-        return true;
-    case Action::ViewSource:
-        viewSource();
-        return true;
-    case Action::DevTools:
-        openDevTools();
-        return true;
-    }
-    return false;
-}
-
 void BrowserShellController::setShowSettings(bool value)
 {
     if (!value)
         m_settingsSection = 0;
     assign(m_showSettings, value);
+}
+
+void BrowserShellController::openSettingsAt(int section)
+{
+    // An open dialog stays on the section the user is in.
+    if (m_showSettings)
+        return;
+    m_settingsSection = section;
+    setShowSettings(true);
 }
 
 bool BrowserShellController::closeTopLayer()
@@ -773,6 +641,11 @@ void BrowserShellController::assign(bool &field, bool value)
 TabListNotifier *BrowserShellController::tabs() const
 {
     return m_tabs;
+}
+
+WindowController *BrowserShellController::window() const
+{
+    return m_window;
 }
 
 WebViewController *BrowserShellController::liveController() const

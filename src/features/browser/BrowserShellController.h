@@ -11,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-#include "ShortcutTable.h"
 #include "TabItem.h"
 #include "WebViewController.h"
 
@@ -147,12 +146,6 @@ public:
     // The address that shows the source of `url`.
     static QUrl sourceUrlOf(const QUrl &url);
 
-    // Runs a keyboard shortcut's action. Returns whether it applied, and so
-    // took the key: stopping needs a page that is loading, closing the find
-    // bar or the tab overview needs it shown. Actions that move the focus or
-    // search the page are asked of the screen through the signals below.
-    bool runShortcut(ShortcutTable::Action action);
-
     // Web-view events, applied to the tab that owns the view.
     Q_INVOKABLE void webViewCreated(const QString &tabId, nuvrela::WebViewController *controller);
     Q_INVOKABLE void loadStarted(const QString &tabId, const QUrl &url);
@@ -166,6 +159,12 @@ public:
     Q_INVOKABLE void loadAbandoned(const QString &tabId, nuvrela::WebViewController *controller);
     // The page's title changed, possibly long before its load ends.
     Q_INVOKABLE void pageTitleChanged(const QString &tabId, nuvrela::WebViewController *controller);
+
+    // The tab list the shell drives, the window it is shown in, and the
+    // active tab's live web view (none on the dashboard).
+    TabListNotifier *tabs() const;
+    WindowController *window() const;
+    WebViewController *liveController() const;
 
     bool showAiDrawer() const { return m_showAiDrawer; }
     bool showTabSwitcher() const { return m_showTabSwitcher; }
@@ -193,18 +192,14 @@ public:
     void setShowHistoryPanel(bool value) { assign(m_showHistoryPanel, value); }
     void setShowDownloadsPanel(bool value) { assign(m_showDownloadsPanel, value); }
     void setShowSettings(bool value);
+    // Shows the settings dialog on `section`; an open one stays where it is.
+    void openSettingsAt(int section);
     void setShowFindBar(bool value) { assign(m_showFindBar, value); }
     void setIsVpnActive(bool value) { assign(m_isVpnActive, value); }
 
 Q_SIGNALS:
     void stateChanged();
     void logoutRequested();
-    // The address bar takes the focus and selects its text.
-    void focusAddressBarRequested();
-    // The find bar takes the focus and selects what it searched for last.
-    void findRequested();
-    // The next or the previous match of the find bar's text.
-    void findAgainRequested(bool backwards);
     void blockedPopupChanged();
     void popupSitesChanged();
     // Every page let the window close; downloads still running are to be
@@ -242,8 +237,6 @@ private:
     // Longer than the engine's own wait for a page that does not answer;
     // a busy machine may take seconds.
     static constexpr int unansweredCloseMs = 20000;
-    TabListNotifier *tabs() const;
-    WebViewController *liveController() const;
 
     bool m_showAiDrawer = false;
     bool m_showTabSwitcher = false;

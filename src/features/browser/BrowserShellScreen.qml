@@ -84,15 +84,6 @@ Rectangle {
         id: controller
         objectName: "shellController"
         onQuitQuestionWanted: quitQuestion.open(DownloadManager.quitQuestion())
-        onFocusAddressBarRequested: toolbar.omnibox.focusAddress()
-        onFindRequested: {
-            findBar.view = root.activeWebView();
-            findBar.start();
-        }
-        onFindAgainRequested: backwards => {
-            findBar.view = root.activeWebView();
-            findBar.step(backwards);
-        }
         // Printing, saving and the developer tools belong to the page's view.
         onPageCommandRequested: command => {
             const tabPage = pagesRepeater.itemAt(TabListNotifier.activeIndex);
@@ -186,6 +177,15 @@ Rectangle {
     ShortcutRouter {
         scope: root
         shell: controller
+        onFocusAddressBarRequested: toolbar.omnibox.focusAddress()
+        onFindRequested: {
+            findBar.view = root.activeWebView();
+            findBar.start();
+        }
+        onFindAgainRequested: backwards => {
+            findBar.view = root.activeWebView();
+            findBar.step(backwards);
+        }
     }
 
     Connections {

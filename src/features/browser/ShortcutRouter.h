@@ -16,8 +16,8 @@ class BrowserShellController;
 // application hands to the window that shows `scope`, before any item in it
 // sees them: a web view's render widget takes every key it is given, and a
 // page could otherwise keep the browser's own keys for itself. ShortcutTable
-// says what a key means where the focus is; the shell runs the first of
-// those actions that applies, and only then is the key taken.
+// says what a key means where the focus is; the first of those actions that
+// applies to the shell is run, and only then is the key taken.
 class ShortcutRouter : public QObject
 {
     Q_OBJECT
@@ -39,9 +39,22 @@ public:
     // that has one; the page when none has.
     static ShortcutTable::FocusPlace placeOf(const QQuickItem *focused);
 
+    // Runs a shortcut's action on the shell. Returns whether it applied, and
+    // so took the key: stopping needs a page that is loading, closing the
+    // find bar or the tab overview needs it shown. Actions that move the
+    // focus or search the page are asked of the screen through the signals
+    // below.
+    bool run(ShortcutTable::Action action);
+
 Q_SIGNALS:
     void scopeChanged();
     void shellChanged();
+    // The address bar takes the focus and selects its text.
+    void focusAddressBarRequested();
+    // The find bar takes the focus and selects what it searched for last.
+    void findRequested();
+    // The next or the previous match of the find bar's text.
+    void findAgainRequested(bool backwards);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
