@@ -4,20 +4,18 @@
 #include "AppConfig.h"
 #include "AuthNotifier.h"
 #include "DownloadManager.h"
-#include "LocalDatabase.h"
 #include "MessageBar.h"
 #include "NewWindowPolicy.h"
+#include "PageRecords.h"
 #include "QmlSingletons.h"
 #include "SessionKeeper.h"
 #include "TabListNotifier.h"
 #include "WebViewController.h"
 #include "WindowController.h"
 
-#include <QDateTime>
 #include <QQmlExtensionPlugin>
 #include <QSet>
 #include <QTimer>
-#include <QUuid>
 #include <algorithm>
 
 // The shell's screen shows the library panels, and blank tabs the dashboard.
@@ -77,11 +75,10 @@ void BrowserShellController::use(const Services &services)
     m_messages = services.messages;
     m_auth = services.auth;
     m_downloads = services.downloads;
-    if (TabListNotifier *list = tabs()) {
-        connect(list, &TabListNotifier::published, this, &BrowserShellController::refreshBookmarkStar);
+    m_records = new PageRecords(m_tabs, m_messages, this);
+    connect(m_records, &PageRecords::bookmarkedChanged, this, &BrowserShellController::stateChanged);
+    if (TabListNotifier *list = tabs())
         connect(list, &TabListNotifier::published, this, &BrowserShellController::blockedPopupChanged);
-        refreshBookmarkStar();
-    }
     // Closing the window while pages may guard leaving or files are still
     // coming in asks first.
     if (WindowController *window = m_window)
@@ -501,7 +498,8 @@ void BrowserShellController::loadStopped(const QString &tabId, const QUrl &url, 
                             .canGoForward = controller->canGoForward(),
                             .isSecure = succeeded && !certificateError &&
                                         url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0});
-    saveHistory(title, address);
+    if (m_records)
+        m_records->saveHistory(title, address);
 }
 
 void BrowserShellController::loadAbandoned(const QString &tabId, WebViewController *controller)
@@ -544,90 +542,15 @@ QUrl BrowserShellController::webPageComponentUrl() const
     return QUrl(QStringLiteral("qrc:/qt/qml/Nuvrela/Web/qml/WebPage.qml"));
 }
 
-void BrowserShellController::saveHistory(const QString &title, const QString &url)
-{
-    if (url.isEmpty() || url == TabItem::blankUrl || !LocalDatabase::isInitialized())
-        return;
-    HistoryItem item;
-    item.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    item.title = title.isEmpty() ? url : title;
-    item.url = url;
-    item.visitTime = QDateTime::currentDateTime();
-    const QUrl parsed(url, QUrl::TolerantMode);
-    item.domain = parsed.isValid() ? parsed.host() : QString();
-    item.visitCount = 1;
-    item.isSynced = false;
-    // Not waited for; a failure loses only this visit.
-    LocalDatabase::db().putHistoryItem(std::move(item));
-}
-
 void BrowserShellController::toggleBookmark()
 {
-    const TabListNotifier *list = tabs();
-    const TabItem active = list ? list->activeTab() : TabItem();
-    if (!active.isValid() || active.isBlank() || !LocalDatabase::isInitialized())
-        return;
-    const QString url = active.url();
-    const QString title = active.title();
-    Database &db = LocalDatabase::db();
-    // A result that lands after this shell is gone is dropped by the context.
-    db.findBookmarkByUrl(url).then(this, [this, &db, url, title](const std::optional<Bookmark> &found) {
-        if (!found) {
-            Bookmark bookmark;
-            bookmark.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            bookmark.title = title;
-            bookmark.url = url;
-            bookmark.isFolder = false;
-            bookmark.position = 0;
-            bookmark.createdAt = QDateTime::currentDateTime();
-            bookmark.isSynced = false;
-            db.putBookmark(std::move(bookmark)).then(this, [this, url](const Bookmark &) {
-                if (tabs()->activeTab().url() == url)
-                    setBookmarked(true);
-                showMessage(QStringLiteral("Bookmark added"));
-            });
-        } else {
-            db.deleteBookmark(found->id).then(this, [this](bool) {
-                // Another bookmark may still hold the address; the star
-                // shows what remains.
-                m_starUrl.clear();
-                refreshBookmarkStar();
-                showMessage(QStringLiteral("Bookmark removed"));
-            });
-        }
-    });
+    if (m_records)
+        m_records->toggleBookmark();
 }
 
-void BrowserShellController::refreshBookmarkStar()
+bool BrowserShellController::isBookmarked() const
 {
-    const TabListNotifier *list = tabs();
-    const TabItem active = list ? list->activeTab() : TabItem();
-    if (active.id() == m_starTabId && active.url() == m_starUrl)
-        return;
-    m_starTabId = active.id();
-    m_starUrl = active.url();
-    const quint64 lookup = ++m_starLookup;
-    if (!active.isValid() || active.isBlank() || !LocalDatabase::isInitialized()) {
-        setBookmarked(false);
-        return;
-    }
-    LocalDatabase::db()
-        .findBookmarkByUrl(active.url())
-        .then(this, [this, lookup](const std::optional<Bookmark> &found) {
-            if (lookup == m_starLookup)
-                setBookmarked(found.has_value());
-        });
-}
-
-void BrowserShellController::setBookmarked(bool value)
-{
-    assign(m_isBookmarked, value);
-}
-
-void BrowserShellController::showMessage(const QString &text)
-{
-    if (MessageBar *bar = m_messages)
-        bar->show(text, 1000);
+    return m_records && m_records->isBookmarked();
 }
 
 void BrowserShellController::assign(bool &field, bool value)

@@ -20,14 +20,16 @@ class AppConfig;
 class AuthNotifier;
 class DownloadManager;
 class MessageBar;
+class PageRecords;
 class SessionKeeper;
 class TabListNotifier;
 class WindowController;
 
 // State and operations of the browser shell screen: the panel and overlay
 // flags, navigation of the active tab, and turning web-view events into tab
-// changes. Created with the screen and discarded with it; the tab list it
-// drives outlives it.
+// changes. The history visits and the star are kept by PageRecords, the
+// keyboard shortcuts run through ShortcutRouter. Created with the screen and
+// discarded with it; the tab list it drives outlives it.
 class BrowserShellController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -175,7 +177,7 @@ public:
     bool showSettings() const { return m_showSettings; }
     bool showFindBar() const { return m_showFindBar; }
     bool isVpnActive() const { return m_isVpnActive; }
-    bool isBookmarked() const { return m_isBookmarked; }
+    bool isBookmarked() const;
     int settingsSection() const { return m_settingsSection; }
     static constexpr int clearDataSection = 4;
     QString pendingAiPrompt() const { return m_pendingAiPrompt.value_or(QString()); }
@@ -219,13 +221,6 @@ private:
     QPointer<AuthNotifier> m_auth;
     QPointer<DownloadManager> m_downloads;
 
-    // Records a finished page load; does not block the caller.
-    void saveHistory(const QString &title, const QString &url);
-    // Looks the active tab's address up when the active tab or its address
-    // changed, so the star always shows the page on screen.
-    void refreshBookmarkStar();
-    void setBookmarked(bool value);
-    void showMessage(const QString &text);
     // Tells the user that `address` cannot be opened; true when that was the case.
     bool refuseUnloadable(const QString &address);
 
@@ -238,6 +233,8 @@ private:
     // a busy machine may take seconds.
     static constexpr int unansweredCloseMs = 20000;
 
+    // The history visits and the star; made with the shared objects.
+    PageRecords *m_records = nullptr;
     bool m_showAiDrawer = false;
     bool m_showTabSwitcher = false;
     bool m_showVpnDialog = false;
@@ -247,7 +244,6 @@ private:
     bool m_showSettings = false;
     bool m_showFindBar = false;
     bool m_isVpnActive = true;
-    bool m_isBookmarked = false;
     int m_settingsSection = 0;
     std::optional<QString> m_pendingAiPrompt;
     // Tabs whose pages were asked whether they may close; the window's
@@ -257,13 +253,8 @@ private:
     QSet<QString> m_asking;
     QStringList m_windowCloseQueue;
     bool m_closingWindow = false;
-    // What the star was last looked up for, and a counter that drops
-    // answers which arrive after a newer lookup started.
     // Per tab, the last pop-up its page was refused; gone with a new page.
     QHash<QString, QUrl> m_blockedPopups;
-    QString m_starTabId;
-    QString m_starUrl;
-    quint64 m_starLookup = 0;
 };
 
 } // namespace nuvrela
