@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "TabListNotifier.h"
+#include "WhenFinished.h"
 #include "WindowController.h"
 
 #include <QQmlEngine>
@@ -44,10 +45,10 @@ void SessionKeeper::begin(Database *database)
         if (generation == m_generation)
             onStoredSession(stored);
     };
-    database->browserTabsWithSetting(TabSession::windowKey)
-        .then(this,
-              [onStored](const Stored &stored) { onStored(TabSession::fromRecords(stored.first, stored.second)); })
-        .onFailed(this, [onStored] { onStored({}); });
+    whenFinished(
+        database->browserTabsWithSetting(TabSession::windowKey), this,
+        [onStored](const Stored &stored) { onStored(TabSession::fromRecords(stored.first, stored.second)); },
+        [onStored] { onStored({}); });
 }
 
 void SessionKeeper::end()
@@ -130,9 +131,10 @@ void SessionKeeper::write(bool endedCleanly)
         return;
     m_lastWritten = session;
     m_sinceWrite.start();
-    m_database->replaceBrowserTabs(session.tabRecords(), session.windowRecord()).then(this, [this] {
-        Q_EMIT stored();
-    });
+    // The keeper may be destroyed right after its last write is asked for
+    // (quitting, a window closing), while the worker finishes that write.
+    whenFinished(m_database->replaceBrowserTabs(session.tabRecords(), session.windowRecord()), this,
+                 [this] { Q_EMIT stored(); });
 }
 
 SessionKeeper *SessionKeeper::create(QQmlEngine *engine, QJSEngine *)

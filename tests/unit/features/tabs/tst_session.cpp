@@ -3,6 +3,7 @@
 #include "TabListNotifier.h"
 #include "TabSession.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +207,34 @@ private Q_SLOTS:
         list.updateTab(list.activeTabId(), {.isLoading = true});
         QTest::qWait(SessionKeeper::minimumWriteIntervalMs * 2);
         QCOMPARE(stored.count(), 1);
+    }
+
+    // A keeper goes away right after its last write was asked for, as at
+    // quitting or when a window closes, while the worker may be finishing
+    // that write at the same moment. Neither the keeper nor anything it owned
+    // may be reached afterwards, and the write itself is kept.
+    void goingAwayWithAWriteInFlight()
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<Database> db = openIn(dir);
+        TabListNotifier list(nullptr);
+        pageTabs(list, {u"a"_qs});
+        for (int round = 0; round < 1000; ++round) {
+            std::unique_ptr<SessionKeeper> keeper = start(*db, list);
+            list.updateTab(list.activeTabId(), {.title = QString::number(round)});
+            keeper->finish();
+            // Spread the moment of destruction over the write's own time.
+            QElapsedTimer spin;
+            spin.start();
+            while (spin.nsecsElapsed() < (round % 40) * 25'000) {
+            }
+            keeper.reset();
+            QCoreApplication::processEvents();
+        }
+        // Tasks run in order: the read sees the last write.
+        const TabSession read = TabSession::fromRecords(db->allBrowserTabs().result(), std::nullopt);
+        QCOMPARE(read.tabs.size(), 1);
+        QCOMPARE(read.tabs.first().title, u"999"_qs);
     }
 };
 
